@@ -1,0 +1,52 @@
+// The console's state, one instance for the whole run. Shared by the
+// console's own files; tests read it to check the screen model.
+#pragma once
+
+#include "console/cell.h"
+#include "console/key_decoder.h"
+#include "console/renderer.h"
+
+class Device;
+
+// Keys pressed and not yet taken. When the queue is full the console stops
+// reading the terminal until the game takes keys, so no key is dropped here.
+constexpr int keyQueueCapacity = 4096;
+
+// inputNumber's longest line; further typing is ignored.
+constexpr int longestInputLine = 255;
+
+struct ConsoleState {
+  Device* device = nullptr;
+
+  ScreenModel screen{};
+  int printRow = 1;        // 1..25
+  int printColumn = 1;     // 1..81; 81 is the line-full state
+  int currentForeground = 7;
+  int currentBackground = 0;
+  bool cursorVisible = false;
+  bool lineInputWaiting = false;  // inputNumber shows the cursor while it waits
+
+  Key keys[keyQueueCapacity]{};
+  int keyHead = 0;
+  int keyCount = 0;
+
+  bool trapArmed = false;
+  void (*trapHandler)() = nullptr;
+  bool trapPending = false;
+  bool trapServiced = false;
+
+  unsigned randomState = 0x50000;
+
+  KeyDecoder decoder;
+  Renderer renderer;
+};
+
+extern ConsoleState console;
+
+// Puts the console on a device with every part of the state as at program
+// start: colours 7 on 0, cursor hidden, key queue empty, trap not armed,
+// generator at 327680, the terminal's picture unknown.
+void startConsole(Device& device);
+
+// Sends what changed to the terminal, in one write.
+void flushOutput();

@@ -1,0 +1,36 @@
+// The one boundary between the console and the outside world. The real
+// terminal is one side (terminal_device.cpp); tests put an in-memory device
+// with scripted input and captured output in its place (memory_device.h).
+#pragma once
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Copies bytes the player has typed into buffer; never blocks. Returns the
+  // count (0 when nothing is waiting), or -1 when the terminal is gone.
+  virtual long readInput(unsigned char* buffer, long capacity) = 0;
+
+  // Sleeps until input is waiting, a signal arrives or timeoutMs passes.
+  virtual void waitForInput(int timeoutMs) = 0;
+
+  // Writes all of data, completing short or interrupted writes. Returns
+  // false when the terminal is gone for good.
+  virtual bool writeOutput(const char* data, long length) = 0;
+
+  // A monotonic clock in milliseconds (for the lone-Esc wait).
+  virtual long long monotonicMs() = 0;
+
+  // Local time of day in hundredths of a second since midnight.
+  virtual long hundredthsSinceMidnight() = 0;
+
+  // The terminal's size in character cells.
+  virtual void terminalSize(int& rows, int& columns) = 0;
+
+  // True once after the terminal's picture was lost (resumed after Ctrl+Z,
+  // resized): the next flush repaints everything.
+  virtual bool takeRepaintRequest() = 0;
+
+  // Gives the terminal back and ends the process. Tests throw instead.
+  [[noreturn]] virtual void endProcess(int status) = 0;
+};

@@ -1,0 +1,58 @@
+// An in-memory device for tests: input bytes are scripted, output is
+// captured, time is simulated, and the end of the program throws.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/device.h"
+
+// Thrown by MemoryDevice::endProcess in place of ending the process.
+struct ProgramExit {
+  int status;
+};
+
+// Thrown when the program waits for a key and the script has run dry.
+struct InputExhausted {};
+
+class MemoryDevice : public Device {
+ public:
+  // Bytes typed now: available to the next readInput.
+  void type(std::string_view bytes);
+  // Bytes that become available from the n-th readInput call on, counting
+  // from now (n = 1: the next call). Models keys pressed mid-drawing.
+  void typeAfterReads(int reads, std::string_view bytes);
+
+  long readInput(unsigned char* buffer, long capacity) override;
+  void waitForInput(int timeoutMs) override;
+  bool writeOutput(const char* data, long length) override;
+  long long monotonicMs() override { return clockMs; }
+  long hundredthsSinceMidnight() override { return hundredths; }
+  void terminalSize(int& rows, int& columns) override;
+  bool takeRepaintRequest() override;
+  [[noreturn]] void endProcess(int status) override;
+
+  std::string output;        // every byte written, in order
+  int writes = 0;            // number of writeOutput calls
+  long long clockMs = 0;     // advanced by waitForInput
+  long hundredths = 0;       // what timeOfDay reads
+  int rows = 25;
+  int columns = 80;
+  bool repaintRequest = false;
+  bool gone = false;         // readInput returns -1, writes fail
+  int readCalls = 0;
+  // waitForInput calls in a row with nothing left to deliver before
+  // InputExhausted is thrown (each advances the clock by its timeout).
+  int idleWaitLimit = 200;
+
+ private:
+  struct Pending {
+    int atRead;
+    std::string bytes;
+  };
+  std::deque<Pending> scheduled_;
+  std::string ready_;
+  int idleWaits_ = 0;
+  void release();
+};
