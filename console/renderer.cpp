@@ -17,8 +17,8 @@
 //                        ESC [ H for row 1, column 1
 //   ESC [ n A / B        cursor up / down n rows (n left out when 1)
 //   ESC [ n C / D        cursor right / left n columns (n left out when 1)
-//   ESC [ c G            cursor to column c (n left out when 1)
-//   ESC [ r d            cursor to row r (n left out when 1)
+//   ESC [ c G            cursor to column c (c left out when 1)
+//   ESC [ r d            cursor to row r (r left out when 1)
 //   CR, LF, BS           column 1; down one row (never from row 25, so it
 //                        cannot scroll); left one column
 //   UTF-8 glyphs         32..126 as ASCII, the shade and block characters as

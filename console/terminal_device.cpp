@@ -173,12 +173,8 @@ class TerminalDevice final : public Device {
       if (n > 0) {
         data += n;
         length -= n;
-      }
-      if (n > 0 || (n < 0 && errno == EINTR)) {
-        // Stopped or resized meanwhile: the whole screen is sent again at
-        // the next flush, so the rest of this batch (which may begin in the
-        // middle of a sequence) is dropped.
-        if (length > 0 && repaintRequest) return true;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         if (!waitUntilWritable()) return false;
       } else {
