@@ -155,8 +155,8 @@ constexpr auto altCodes = [] {
   for (int i = 0; i < 10; ++i) {
     table.code[static_cast<unsigned char>(digits[i])] = static_cast<unsigned char>(120 + i);
   }
-  table.code['-'] = 130;
-  table.code['='] = 131;
+  table.code[static_cast<unsigned char>('-')] = 130;
+  table.code[static_cast<unsigned char>('=')] = 131;
   return table;
 }();
 
