@@ -24,6 +24,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
   cmake -S "$root" -B "$build" -DWORDSEARCH_FUZZ=ON >/dev/null
 fi
+# A target that is no longer defined must not run from an old binary.
+rm -f "$build"/tests/fuzz/*_fuzz
 cmake --build "$build" --target fuzzers -j"$(nproc)"
 
 failed=0
