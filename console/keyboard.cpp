@@ -41,6 +41,7 @@ void readKeyboard() {
     if (wanted == 0) return;
     long got = device.readInput(bytes, wanted);
     if (got < 0) device.endProcess(terminalGoneStatus);
+    if (got == 0) return;
     long long now = device.monotonicMs();
     Key keys[KeyDecoder::maxKeysPerCall];
     for (long i = 0; i < got; ++i) queueKeys(keys, console.decoder.feed(bytes[i], now, keys));
