@@ -35,5 +35,9 @@ bool takeKey(Key& key);
 // handler and is pending (once per run).
 void serviceTrap();
 
+// The last flush, from endProgram: as flushOutput, but on a terminal that is
+// too small it waits for nothing and only erases the terminal.
+void flushFinalOutput();
+
 // Reports a bad argument, waits for one key and ends with status 1.
 [[noreturn]] void illegalFunctionCall();

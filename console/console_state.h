@@ -26,6 +26,11 @@ struct ConsoleState {
   bool cursorVisible = false;
   bool lineInputWaiting = false;  // inputNumber shows the cursor while it waits
 
+  // The terminal's size was measured since it last changed; it was found
+  // smaller than 80 x 25 and the picture has not been repainted since.
+  bool sizeChecked = false;
+  bool terminalTooSmall = false;
+
   Key keys[keyQueueCapacity]{};
   int keyHead = 0;
   int keyCount = 0;
@@ -48,5 +53,7 @@ extern ConsoleState console;
 // generator at 327680, the terminal's picture unknown.
 void startConsole(Device& device);
 
-// Sends what changed to the terminal, in one write.
+// Sends what changed to the terminal, in one write. On a terminal smaller
+// than 80 x 25 it shows the size needed instead and waits, reading keys into
+// the queue, until the terminal is big enough; then it repaints everything.
 void flushOutput();

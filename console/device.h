@@ -14,6 +14,10 @@ class Device {
   // Sleeps until input is waiting, a signal arrives or timeoutMs passes.
   virtual void waitForInput(int timeoutMs) = 0;
 
+  // Sleeps until a signal arrives or timeoutMs passes, whether input is
+  // waiting or not (the key queue is full and nothing can be read).
+  virtual void sleepFor(int timeoutMs) { waitForInput(timeoutMs); }
+
   // Writes all of data, completing short or interrupted writes. Returns
   // false when the terminal is gone for good.
   virtual bool writeOutput(const char* data, long length) = 0;

@@ -51,6 +51,12 @@ void readKeyboard() {
 
 void waitForKeyboard() {
   Device& device = *console.device;
+  if (bytesThatFit() == 0) {
+    // Nothing can be read until keys are taken; waiting for input would
+    // return at once while bytes wait unread, and spin.
+    device.sleepFor(longestKeyWaitMs);
+    return;
+  }
   long long timeout = longestKeyWaitMs;
   long long untilExpiry = console.decoder.msUntilExpiry(device.monotonicMs());
   if (untilExpiry >= 0) timeout = std::min(timeout, untilExpiry);

@@ -16,8 +16,11 @@ void MemoryDevice::release() {
   }
 }
 
+void MemoryDevice::hangUpAfterReads(int reads) { hangUpAtRead_ = readCalls + reads; }
+
 long MemoryDevice::readInput(unsigned char* buffer, long capacity) {
   ++readCalls;
+  if (hangUpAtRead_ != 0 && readCalls >= hangUpAtRead_) gone = true;
   if (gone) return -1;
   release();
   long n = std::min<long>(capacity, static_cast<long>(ready_.size()));
@@ -26,12 +29,42 @@ long MemoryDevice::readInput(unsigned char* buffer, long capacity) {
   return n;
 }
 
+void MemoryDevice::resizeAfterWaits(int waits, int newRows, int newColumns) {
+  resizes_.push_back(Resize{waitCalls + waits, newRows, newColumns});
+}
+
+// A resize due now takes effect; true when one did.
+bool MemoryDevice::applyResizes() {
+  bool resized = false;
+  while (!resizes_.empty() && resizes_.front().atWait <= waitCalls) {
+    rows = resizes_.front().rows;
+    columns = resizes_.front().columns;
+    repaintRequest = true;
+    resizes_.pop_front();
+    resized = true;
+  }
+  return resized;
+}
+
 void MemoryDevice::waitForInput(int timeoutMs) {
+  ++waitCalls;
   clockMs += timeoutMs;
+  if (applyResizes()) idleWaits_ = 0;
   if (!ready_.empty()) return;
   if (!scheduled_.empty()) {
     // Time passes until the next scheduled bytes arrive.
     readCalls = std::max(readCalls, scheduled_.front().atRead - 1);
+    idleWaits_ = 0;
+    return;
+  }
+  if (++idleWaits_ > idleWaitLimit) throw InputExhausted{};
+}
+
+void MemoryDevice::sleepFor(int timeoutMs) {
+  ++waitCalls;
+  ++sleepCalls;
+  clockMs += timeoutMs;
+  if (applyResizes()) {
     idleWaits_ = 0;
     return;
   }

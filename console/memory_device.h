@@ -24,8 +24,18 @@ class MemoryDevice : public Device {
   // from now (n = 1: the next call). Models keys pressed mid-drawing.
   void typeAfterReads(int reads, std::string_view bytes);
 
+  // The terminal goes away from the n-th readInput call on, counting from
+  // now: reads return -1 and writes fail.
+  void hangUpAfterReads(int reads);
+
+  // The terminal takes the size rows x columns during the waits-th
+  // waitForInput or sleepFor call from now (n = 1: the next one), and asks
+  // for a repaint, as a window resize does.
+  void resizeAfterWaits(int waits, int newRows, int newColumns);
+
   long readInput(unsigned char* buffer, long capacity) override;
   void waitForInput(int timeoutMs) override;
+  void sleepFor(int timeoutMs) override;
   bool writeOutput(const char* data, long length) override;
   long long monotonicMs() override { return clockMs; }
   long hundredthsSinceMidnight() override { return hundredths; }
@@ -42,6 +52,8 @@ class MemoryDevice : public Device {
   bool repaintRequest = false;
   bool gone = false;         // readInput returns -1, writes fail
   int readCalls = 0;
+  int waitCalls = 0;         // waitForInput and sleepFor calls
+  int sleepCalls = 0;        // sleepFor calls alone
   // waitForInput calls in a row with nothing left to deliver before
   // InputExhausted is thrown (each advances the clock by its timeout).
   int idleWaitLimit = 200;
@@ -51,8 +63,16 @@ class MemoryDevice : public Device {
     int atRead;
     std::string bytes;
   };
+  struct Resize {
+    int atWait;
+    int rows;
+    int columns;
+  };
   std::deque<Pending> scheduled_;
+  std::deque<Resize> resizes_;
+  int hangUpAtRead_ = 0;     // 0: never
   std::string ready_;
   int idleWaits_ = 0;
   void release();
+  bool applyResizes();
 };

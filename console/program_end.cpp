@@ -13,7 +13,7 @@ constexpr int illegalCallStatus = 1;
 }  // namespace
 
 void endProgram() {
-  flushOutput();
+  flushFinalOutput();
   console.device->endProcess(0);
   std::abort();  // a device's endProcess never returns
 }
@@ -29,7 +29,7 @@ void illegalFunctionCall() {
   while (!takeKey(key) && console.trapPending == pendingBefore) {
     waitForKeyboard();
   }
-  flushOutput();
+  flushFinalOutput();
   console.device->endProcess(illegalCallStatus);
   std::abort();
 }

@@ -167,6 +167,11 @@ class TerminalDevice final : public Device {
     lastCheckEmpty_ = false;
   }
 
+  void sleepFor(int timeoutMs) override {
+    poll(nullptr, 0, timeoutMs);
+    lastCheckEmpty_ = false;
+  }
+
   bool writeOutput(const char* data, long length) override {
     while (length > 0) {
       ssize_t n = write(STDOUT_FILENO, data, static_cast<size_t>(length));
