@@ -121,8 +121,7 @@ def main():
     grid = build(seed)
     for r in range(1, ROWS + 1):
         row = "".join(grid[r][1:])
-        comma = "," if r < ROWS else ""
-        print(f'    "{row}"{comma}')
+        print(f'    "{row}",')
 
 
 if __name__ == "__main__":
