@@ -1,0 +1,422 @@
+#!/usr/bin/python3
+"""The game in a real terminal (tmux) under rough handling: a terminal too
+small and resized, a stop and continue, the terminal going away, and floods
+of pasted keys.
+
+Usage: robust_test.py WORDSEARCH_BINARY [--sanitized] [unittest arguments]
+
+Every tmux server has its own socket and no configuration file, and is
+killed at the end of each test. Every look at the screen is retried until
+the expected picture appears or a few seconds pass.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BINARY = None
+SANITIZED = False  # sanitizer builds use far more memory by design
+
+PROMPT = "PLEASE TYPE THE BACKGROUND COLOR YOU PREFER:"
+EXIT_HINT = "(F10=EXIT)"
+SHELL_PROMPT = "robust$ "
+WAIT_SECONDS = 10.0
+HANG_UP_LIMIT = 1.0     # seconds from hang-up to the end of the process
+RSS_LIMIT_KB = 16 * 1024
+FLOOD_BYTES = 100 * 1024
+
+measured = []  # (what, value) lines printed at the end
+
+
+def measure(what, value):
+    measured.append(f"{what}: {value}")
+
+
+def process_state(pid):
+    """The state letter of a process, or None when it no longer exists."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return None
+
+
+def process_gone(pid):
+    # A zombie has ended; nothing may be left to reap it in a container.
+    return process_state(pid) in (None, "Z", "X")
+
+
+def peak_rss_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM")
+
+
+def children_of(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+class Tmux:
+    """One tmux server with one 80 x 25 window running the game."""
+
+    def __init__(self, name, under_shell=False, ignore_hang_up=False, launch=True):
+        self.socket = f"wsrobust-{os.getpid()}-{name}"
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("TMUX")}
+        self.env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", SHELL="/bin/sh",
+                        PS1=SHELL_PROMPT, TERM="xterm-256color")
+        self.under_shell = under_shell
+        if under_shell:
+            command = "exec /bin/bash --norc --noprofile -i"
+        elif ignore_hang_up:
+            command = f"trap '' HUP; exec {BINARY}"
+        else:
+            command = f"exec {BINARY}"
+        self.run("new-session", "-d", "-s", "main", "-x", "80", "-y", "25", command,
+                 ";", "set-option", "-g", "window-size", "manual",
+                 ";", "set-option", "-g", "remain-on-exit", "on")
+        self.pane_pid = int(self.run("display-message", "-p", "-t", "main", "#{pane_pid}").strip())
+        self.pid = None
+        if under_shell:
+            self.wait_for(lambda: SHELL_PROMPT.strip() in self.screen_text(), "the shell's prompt")
+            if launch:
+                self.launch()
+        else:
+            self.pid = self.pane_pid
+
+    def launch(self):
+        """Starts the game from the shell."""
+        self.send_text(BINARY)
+        self.send("Enter")
+        self.pid = self.wait_for(self.game_child, "the game started from the shell")
+
+    def expect_shell_status(self, status):
+        """The game has ended, the shell is back and says how it ended."""
+        self.wait_for(lambda: process_gone(self.pid), "the game's end")
+        self.send_text("echo status $?")
+        self.send("Enter")
+        self.wait_for(lambda: f"status {status}" in [line.strip() for line in self.screen()],
+                      f"the exit status {status}")
+
+    def game_child(self):
+        for child in children_of(self.pane_pid):
+            try:
+                with open(f"/proc/{child}/comm") as f:
+                    if f.read().strip() == os.path.basename(BINARY)[:15]:
+                        return child
+            except OSError:
+                pass
+        return None
+
+    def run(self, *args, check=True):
+        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                                env=self.env, capture_output=True, text=True, timeout=20)
+        if check and result.returncode != 0:
+            raise AssertionError(f"tmux {args[0]} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def kill_server(self):
+        self.run("kill-server", check=False)
+
+    def screen(self):
+        """The pane's text, one string per row."""
+        text = self.run("capture-pane", "-p", "-t", "main")
+        return text[:-1].split("\n") if text.endswith("\n") else text.split("\n")
+
+    def screen_text(self):
+        return "\n".join(self.screen())
+
+    def cursor(self):
+        x, y = self.run("display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y}").split()
+        return int(y) + 1, int(x) + 1  # row, column from 1
+
+    def size(self):
+        w, h = self.run("display-message", "-p", "-t", "main",
+                        "#{pane_width} #{pane_height}").split()
+        return int(w), int(h)
+
+    def dead_status(self):
+        out = self.run("display-message", "-p", "-t", "main", "#{pane_dead} #{pane_dead_status}").strip()
+        dead, _, status = out.partition(" ")
+        return int(status) if dead == "1" and status else None
+
+    def send(self, *keys):
+        self.run("send-keys", "-t", "main", *keys)
+
+    def send_text(self, text):
+        self.run("send-keys", "-t", "main", "-l", text)
+
+    def paste(self, data):
+        with tempfile.NamedTemporaryFile("w", delete=False) as f:
+            f.write(data)
+        try:
+            self.run("load-buffer", "-b", "flood", f.name)
+            self.run("paste-buffer", "-d", "-b", "flood", "-t", "main")
+        finally:
+            os.unlink(f.name)
+
+    def resize(self, columns, rows):
+        self.run("resize-window", "-t", "main", "-x", str(columns), "-y", str(rows))
+        self.wait_for(lambda: self.size() == (columns, rows), f"a {columns} x {rows} pane")
+
+    def wait_for(self, probe, what, seconds=WAIT_SECONDS):
+        """Retries probe until it gives a true value; fails with the picture."""
+        deadline = time.monotonic() + seconds
+        while True:
+            value = probe()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise AssertionError(f"never saw {what}; the screen:\n{self.screen_text()}")
+            time.sleep(0.02)
+
+    def wait_for_text(self, text, seconds=WAIT_SECONDS):
+        self.wait_for(lambda: text in self.screen_text(), repr(text), seconds)
+
+    def reach_colour_prompt(self):
+        """Any key moves on from each screen before the colour chart. A space
+        is pressed only when a new picture is up; stray ones at the prompt
+        are harmless (blanks do not count in a number) and rubbed out."""
+        last = None
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            picture = self.screen_text()
+            if PROMPT in picture:
+                break
+            if picture.strip() and picture != last:
+                self.send("Space")
+                last = picture
+            if time.monotonic() > deadline:
+                raise AssertionError(f"never reached the colour prompt:\n{picture}")
+            time.sleep(0.05)
+        self.send(*["BSpace"] * 8)
+        self.wait_for(lambda: self.cursor() == (5, 45), "the cursor after the prompt")
+
+    def start_play(self, colour="3"):
+        self.reach_colour_prompt()
+        self.send_text(colour)
+        self.send("Enter")
+        self.wait_for(lambda: EXIT_HINT in self.screen_text() and self.cursor() == (1, 1),
+                      "the puzzle screen with the cursor on the first letter")
+
+
+class TmuxTestCase(unittest.TestCase):
+    def start(self, **options):
+        session = Tmux(self.id().rsplit(".", 1)[-1], **options)
+        self.addCleanup(session.kill_server)  # also when the test fails
+        return session
+
+
+class SizeTest(TmuxTestCase):
+    def expect_size_message(self, t, columns, rows):
+        text = f"wordsearch needs 80 x 25; this terminal is {columns} x {rows}"
+        row = (rows + 1) // 2
+        column = (columns - len(text)) // 2 + 1
+        t.wait_for(lambda: t.screen()[row - 1][column - 1:column - 1 + len(text)] == text,
+                   f"{text!r} centred on row {row}")
+        # Nothing else of the game shows meanwhile.
+        others = [line for i, line in enumerate(t.screen()) if i != row - 1 and line.strip()]
+        self.assertEqual(others, [])
+
+    def test_small_terminal_waits_then_the_picture_comes_back(self):
+        t = self.start()
+        t.reach_colour_prompt()
+        picture = t.screen()
+
+        t.resize(60, 20)
+        self.expect_size_message(t, 60, 20)
+        t.send_text("3")  # queued while the message shows
+        t.resize(79, 25)
+        self.expect_size_message(t, 79, 25)
+
+        t.resize(80, 25)
+        expected = list(picture)
+        expected[4] = (PROMPT + "3").ljust(80)
+        t.wait_for(lambda: [line.ljust(80) for line in t.screen()] ==
+                   [line.ljust(80) for line in expected], "the colour chart with the 3 typed")
+
+        # A larger terminal: the game stays in the top-left 80 x 25 cells.
+        t.resize(100, 30)
+        t.wait_for(lambda: [line.rstrip() for line in t.screen()[:25]] ==
+                   [line.rstrip() for line in expected], "the same picture top left")
+        self.assertEqual([line.strip() for line in t.screen()[25:]], [""] * 5)
+
+        t.send("Enter")
+        t.wait_for(lambda: EXIT_HINT in t.screen_text(), "the puzzle screen")
+        playing = t.screen()[:25]
+        t.resize(80, 24)
+        self.expect_size_message(t, 80, 24)
+        t.resize(80, 25)
+        t.wait_for(lambda: t.screen() == playing and t.cursor() == (1, 1),
+                   "the puzzle screen repainted")
+
+    def test_small_at_start_waits_for_room(self):
+        t = self.start(under_shell=True, launch=False)
+        t.resize(70, 22)
+        t.launch()
+        self.expect_size_message(t, 70, 22)
+        t.resize(80, 25)
+        t.reach_colour_prompt()
+
+    def test_every_way_out_works_while_the_message_shows(self):
+        cases = [
+            ("F10", lambda t: t.send("F10"), 0),
+            ("Ctrl+C", lambda t: t.send("C-c"), 130),
+            ("SIGTERM", lambda t: os.kill(t.pid, signal.SIGTERM), 143),
+        ]
+        for name, end, status in cases:
+            with self.subTest(name):
+                t = Tmux(f"out-{name}".replace("+", ""), under_shell=True)
+                try:
+                    t.reach_colour_prompt()
+                    t.resize(50, 15)
+                    self.expect_size_message(t, 50, 15)
+                    end(t)
+                    t.expect_shell_status(status)
+                    # The terminal is back in line mode with echo.
+                    t.send_text("echo back")
+                    t.send("Enter")
+                    t.wait_for(lambda: any(line.strip() == "back" for line in t.screen()),
+                               "the shell echoing again")
+                finally:
+                    t.kill_server()
+
+
+class StopTest(TmuxTestCase):
+    def test_stop_and_continue_repaints_the_screen(self):
+        t = self.start(under_shell=True)
+        t.start_play()
+        t.send("6", "6", "2")
+        t.wait_for(lambda: t.cursor() == (2, 5), "the cursor moved")
+        picture = t.screen()
+
+        os.kill(t.pid, signal.SIGTSTP)
+        t.wait_for(lambda: process_state(t.pid) == "T", "the game stopped")
+        t.wait_for_text("Stopped")
+        t.send_text("clear")
+        t.send("Enter")
+        t.wait_for(lambda: EXIT_HINT not in t.screen_text(), "the picture cleared")
+
+        t.send_text("fg")
+        t.send("Enter")  # the shell continues the job with SIGCONT
+        t.wait_for(lambda: t.screen() == picture and t.cursor() == (2, 5),
+                   "the whole puzzle screen again")
+        t.send("F10")
+        t.expect_shell_status(0)
+
+
+class HangUpTest(TmuxTestCase):
+    def test_game_ends_soon_after_its_terminal_goes_away(self):
+        cases = [
+            ("server killed at the colour prompt", {}, "prompt", "kill-server"),
+            ("pane killed during play", {}, "play", "kill-pane"),
+            ("server killed while the size message shows", {}, "small", "kill-server"),
+            ("hang-up ignored, end of input noticed", {"ignore_hang_up": True}, "play",
+             "kill-server"),
+        ]
+        for name, options, where, how in cases:
+            with self.subTest(name):
+                t = Tmux(f"hup-{len(measured)}", **options)
+                try:
+                    if where == "prompt":
+                        t.reach_colour_prompt()
+                    elif where == "play":
+                        t.start_play()
+                    else:
+                        t.reach_colour_prompt()
+                        t.resize(40, 10)
+                        t.wait_for_text("this terminal is 40 x 10")
+                    cpu_before = self.cpu_seconds(t.pid)
+                    started = time.monotonic()
+                    t.run(how, *(["-t", "main"] if how == "kill-pane" else []), check=False)
+                    while not process_gone(t.pid) and time.monotonic() - started < 5:
+                        time.sleep(0.005)
+                    elapsed = time.monotonic() - started
+                    measure(f"hang-up to end, {name}", f"{elapsed * 1000:.0f} ms")
+                    self.assertTrue(process_gone(t.pid), "still running after 5 s")
+                    self.assertLess(elapsed, HANG_UP_LIMIT)
+                    self.assertIsNotNone(cpu_before)
+                finally:
+                    t.kill_server()
+                    if not process_gone(t.pid):
+                        os.kill(t.pid, signal.SIGKILL)
+
+    @staticmethod
+    def cpu_seconds(pid):
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class FloodTest(TmuxTestCase):
+    def check_memory(self, t, where):
+        rss = peak_rss_kb(t.pid)
+        measure(f"peak RSS after 100 KB pasted {where}", f"{rss} kB")
+        if not SANITIZED:
+            self.assertLess(rss, RSS_LIMIT_KB)
+
+    def test_paste_at_the_colour_prompt_is_cut_at_the_longest_line(self):
+        t = self.start()
+        t.reach_colour_prompt()
+        t.paste("x" * FLOOD_BYTES)
+        t.send("Enter")
+        t.wait_for_text("Redo from start", seconds=30)
+        # The echo stops at 255 characters: rows 5 to 8 from column 45.
+        self.assertEqual(t.screen_text().count("x"), 255)
+        self.assertEqual(t.screen()[10][:len(PROMPT)], PROMPT)
+        self.check_memory(t, "at the colour prompt")
+        t.send_text("3")
+        t.send("Enter")
+        t.wait_for(lambda: EXIT_HINT in t.screen_text(), "the puzzle screen")
+
+    def test_paste_during_play_loses_no_key(self):
+        t = self.start()
+        t.start_play()
+        moves = FLOOD_BYTES + 3  # a multiple of 20 moves right comes back to column 1
+        t.paste("6" * moves)
+        t.send("2")  # down one row: only once every move was taken
+        column = 1 + 2 * (moves % 20)
+        t.wait_for(lambda: t.cursor() == (2, column), f"the cursor at row 2, column {column}",
+                   seconds=60)
+        self.check_memory(t, "during play")
+        t.send("F10")
+        t.wait_for(lambda: t.dead_status() == 0, "the game ending with status 0")
+
+
+def main():
+    global BINARY, SANITIZED
+    args = sys.argv[1:]
+    if not args:
+        sys.exit(__doc__)
+    BINARY = os.path.abspath(args.pop(0))
+    if "--sanitized" in args:
+        args.remove("--sanitized")
+        SANITIZED = True
+    if shutil.which("tmux") is None:
+        print("tmux is not installed: skipped")
+        sys.exit(0)
+    program = unittest.main(argv=[sys.argv[0], *args], exit=False, verbosity=2)
+    for line in measured:
+        print("measured:", line)
+    sys.exit(0 if program.result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
