@@ -37,12 +37,13 @@ class ScreenTest : public ::testing::Test {
     return row;
   }
 
-  // True when every cell is a blank in 7 on 0.
-  bool screenBlank() const {
+  // True when every cell is a blank on black, in 7 unless anyForeground.
+  bool screenBlank(bool anyForeground = false) const {
     for (int r = 1; r <= 25; ++r) {
       for (int c = 1; c <= 80; ++c) {
         const Cell& k = cell(r, c);
-        if (k.code != ' ' || k.foreground != 7 || k.background != 0) return false;
+        if (k.code != ' ' || k.background != 0) return false;
+        if (!anyForeground && k.foreground != 7) return false;
       }
     }
     return true;

@@ -1,5 +1,6 @@
 // F10 on each introductory screen ends the whole run through the exit
 // handler: the screen cleared, 7 on 0, status 0, no later screen shown.
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -76,15 +77,27 @@ std::string caseName(const ::testing::TestParamInfo<F10Case>& info) { return inf
 
 INSTANTIATE_TEST_SUITE_P(Screens, F10OnIntroScreens, ::testing::ValuesIn(f10Cases), caseName);
 
-// The title screen's frame is drawn without a pause; F10 pressed while it
-// flickers still ends the run before the prompt appears.
+void PrintTo(const F10Case& c, std::ostream* os) { *os << c.name; }
+
+// The frame is drawn without a pause, and every console operation looks at
+// the keyboard: F10 pressed while it flickers ends the run within one step,
+// before the prompt is set up.
 class IntroRun : public ScreenTest {};
 
 TEST_F(IntroRun, F10DuringTheBorderAnimation) {
-  device.typeAfterReads(3, f10);
+  for (auto& line : titleLines) line = {};
+  // Some hundred operations into the frame's ten passes of over 400 each.
+  const int pressedAt = 500;
+  device.typeAfterReads(pressedAt, f10);
   EXPECT_THROW(runGame(), ProgramExit);
-  EXPECT_TRUE(screenBlank());
-  EXPECT_EQ(device.output.find("PRESS ANY KEY"), std::string::npos);
+
+  // Cleared in the border colour then in effect, on black; then 7 on 0.
+  EXPECT_TRUE(screenBlank(true));
+  EXPECT_EQ(console.currentForeground, 7);
+  EXPECT_EQ(console.currentBackground, 0);
+  EXPECT_LE(device.readCalls, pressedAt + 5) << "the run went on after F10";
+  EXPECT_EQ(titleLines[3], "BRANNOCK") << "the lines were up";
+  EXPECT_TRUE(titleLines[0].empty()) << "the prompt was never reached";
 }
 
 }  // namespace

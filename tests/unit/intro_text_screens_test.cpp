@@ -75,10 +75,11 @@ class TextScreens : public ScreenTest {
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(rowText(r), expected[r]) << "row " << r;
   }
 
-  void expectColours() {
+  // Every cell 7 on 0, but the disclaimer's two words 0 on 7.
+  void expectColours(bool withHighlights) {
     for (int r = 1; r <= 25; ++r) {
       for (int c = 1; c <= 80; ++c) {
-        const bool reversed = inHighlight(r, c);
+        const bool reversed = withHighlights && inHighlight(r, c);
         EXPECT_EQ(cell(r, c).foreground, reversed ? 0 : 7) << r << "," << c;
         EXPECT_EQ(cell(r, c).background, reversed ? 7 : 0) << r << "," << c;
       }
@@ -99,7 +100,7 @@ TEST_F(TextScreens, DisclaimerPictureAndColours) {
   device.type("x");
   showDisclaimerScreen();
   expectPicture(disclaimerPicture);
-  expectColours();
+  expectColours(true);
   EXPECT_EQ(rowText(15).substr(46, 13), "(HIGHLIGHTED)");
   EXPECT_EQ(rowText(16).substr(40, 11), "HIGHLIGHTED");
   expectLeftBehindPrompt();
@@ -109,7 +110,7 @@ TEST_F(TextScreens, OrderingNoticePictureAndColours) {
   device.type("x");
   showOrderingNotice();
   expectPicture(orderingPicture);
-  expectColours();  // nothing reversed on this screen's rows
+  expectColours(false);
   expectLeftBehindPrompt();
 }
 
