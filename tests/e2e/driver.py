@@ -57,14 +57,22 @@ class Game:
         self.env["LANG"] = "C.UTF-8"
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
             f.write(SCRIPT.format(binary=shlex.quote(self.binary)))
+        try:
+            self._start(rows, columns, terminal)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, rows, columns, terminal):
         self.tmux("-f", "/dev/null", "-u",
                   "set", "-g", "default-terminal", terminal, ";",
                   "set", "-g", "status", "off", ";",
                   "set", "-g", "exit-empty", "off", ";",
                   "new-session", "-d", "-x", str(columns), "-y", str(rows),
                   "-s", "e2e", "-c", self.dir, "sh run.sh")
-        size = self.tmux("display", "-p", "-t", "e2e",
-                         "#{pane_width} #{pane_height}").split()
+        self.socket_path, *size = self.tmux(
+            "display", "-p", "-t", "e2e",
+            "#{socket_path} #{pane_width} #{pane_height}").split()
         if size != [str(columns), str(rows)]:
             raise AssertionError(f"pane is {size}, not {columns} x {rows}")
 
@@ -89,6 +97,10 @@ class Game:
             except (ProcessLookupError, PermissionError):
                 pass
         shutil.rmtree(self.dir, ignore_errors=True)
+        try:
+            os.unlink(self.socket_path)
+        except (AttributeError, OSError):
+            pass
 
     def _is_ours(self, pid):
         try:

@@ -257,3 +257,48 @@ def needs(routines):
     import unittest
     missing = [r for r in routines if not implemented(r)]
     return unittest.skipUnless(not missing, "waits on " + ", ".join(missing))
+
+
+# -- the puzzle screen as it must look -----------------------------------------
+
+def run(test):
+    """Starts the game for one test; the tmux server goes when the test ends."""
+    game = start()
+    test.addCleanup(game.close)
+    return game
+
+
+def puzzle_picture(puzzle, colour, found=()):
+    """Every cell of the puzzle screen with the answer entries in found
+    highlighted: {(row, column): Cell}. Blanks are Cell(" ", None, None)."""
+    from cells import Cell
+    normal, reverse = (colour, 0), (0, colour % 8)
+    blank = Cell(" ", None, None)
+    picture = {(r, c): blank for r in range(1, 26) for c in range(1, 81)}
+    for (r, c), letter in puzzle.letters.items():
+        picture[(r, c)] = Cell(letter.lower(), *normal)
+    found_words = set()
+    for n in found:
+        found_words.add(entry(n)[0])
+        for cell in cells_of(n):
+            picture[cell] = Cell(puzzle.letters[cell].upper(), *reverse)
+    for r in range(1, 20):
+        picture[(r, 40)] = Cell(LIGHT_SHADE, *normal)
+    for c in range(1, 41):
+        picture[(20, c)] = Cell(LIGHT_SHADE, *normal)
+    for i, ch in enumerate(EXIT_HINT):
+        picture[(21, 1 + i)] = Cell(ch, *normal)
+    for k, word in enumerate(puzzle.words, start=1):
+        for i, ch in enumerate(word):
+            picture[(k, 41 + i)] = Cell(ch, *(reverse if k in found_words else normal))
+    return picture
+
+
+def picture_differences(screen, picture):
+    """Cells that differ, as text; a blank is checked by its character only."""
+    wrong = []
+    for (r, c), want in sorted(picture.items()):
+        got = screen.cell(r, c)
+        if got.char != want.char or (want.char != " " and got != want):
+            wrong.append(f"({r},{c}) {got} expected {want}")
+    return wrong
