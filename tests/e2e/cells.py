@@ -8,7 +8,9 @@ compare cells, never escape strings.
 
 The default colours of the pane count as 7 on 0. tmux leaves out cells that
 were only cleared and never written, so those read as blanks in 7 on 0 too:
-a blank's colours say nothing, and the tests check only its character.
+a cleared blank's colours say nothing, and the tests check only its
+character. A written blank shows its background but no foreground, so
+`Cell.looks_like` compares blanks by their background alone.
 """
 
 import re
@@ -28,6 +30,12 @@ class Cell(NamedTuple):
     char: str
     fg: int
     bg: int
+
+    def looks_like(self, other):
+        """Equal as the player sees it: a blank shows no foreground."""
+        if self.char == " " and other.char == " ":
+            return self.bg == other.bg
+        return self == other
 
 
 BLANK = Cell(" ", 7, 0)

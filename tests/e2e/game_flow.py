@@ -212,20 +212,20 @@ def select(game, first, last, second_enter=ENTER):
     game.send(path(first, last) + second_enter)
 
 
-def wait_found(game, word, colour):
-    """Word's list entry reversed and the next selection waiting at (1, 1)."""
-    reversed_colours = (0, colour % 8)
-    game.wait(lambda s: all((s.cell(word, 41 + i).fg, s.cell(word, 41 + i).bg)
-                            == reversed_colours
-                            for i in range(WORD_LENGTHS[word - 1])),
-              f"word {word} highlighted in the list")
+def wait_found(game, word):
+    """Word's list entry reversed (black on a colour; the tests check which)
+    and the next selection waiting at (1, 1)."""
+    def reversed_in_list(s):
+        return all(s.cell(word, 41 + i).fg == 0 and s.cell(word, 41 + i).bg != 0
+                   for i in range(WORD_LENGTHS[word - 1]))
+    game.wait(reversed_in_list, f"word {word} highlighted in the list")
     game.wait_cursor(1, 1)
 
 
-def find(game, n, colour):
+def find(game, n):
     word, first, last = entry(n)
     select(game, first, last)
-    wait_found(game, word, colour)
+    wait_found(game, word)
 
 
 # -- what the program on this tree can do yet --------------------------------

@@ -65,6 +65,20 @@ class ReaderTest(unittest.TestCase):
                     cells.parse(text)
 
 
+class LooksLikeTest(unittest.TestCase):
+    def test_a_blank_shows_its_background_only(self):
+        cases = [
+            (Cell(" ", 12, 0), Cell(" ", 7, 0), True),
+            (Cell(" ", 7, 4), Cell(" ", 7, 0), False),
+            (Cell("a", 12, 0), Cell("a", 7, 0), False),
+            (Cell("a", 7, 0), Cell(" ", 7, 0), False),
+            (Cell("\u2592", 3, 5), Cell("\u2592", 3, 5), True),
+        ]
+        for got, want, same in cases:
+            with self.subTest(got=got, want=want):
+                self.assertEqual(got.looks_like(want), same)
+
+
 class LivePaneTest(unittest.TestCase):
     """What tmux on this machine really captures from what a program prints."""
 

@@ -57,7 +57,7 @@ def on_miss_line(game):
 def on_victory(game):
     flow.to_puzzle(game, 7)
     for n in range(1, 20):
-        flow.find(game, n, 7)
+        flow.find(game, n)
     flow.select(game, *flow.entry(20)[1:])
     game.wait_text(13, 12, flow.VICTORY_LINE)
 

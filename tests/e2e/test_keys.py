@@ -62,8 +62,11 @@ class SelectionKeysTest(unittest.TestCase):
         # Keypad digits and keypad Enter finish the word.
         steps = (first[1] - last[1]) // 2
         game.send(b"\x1bOt" * steps + b"\x1bOM")
-        flow.wait_found(game, WORD, 7)
-        self.assertTrue(game.screen().is_blank(24))
+        flow.wait_found(game, WORD)
+        screen = game.screen()
+        self.assertEqual(screen.cell(WORD, 41)[1:], (0, 7))
+        self.assertEqual(screen.cell(*first), Cell(screen.cell(*first).char.upper(), 0, 7))
+        self.assertTrue(screen.is_blank(24))
 
 
 class TypeAheadTest(unittest.TestCase):

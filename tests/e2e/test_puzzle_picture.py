@@ -26,7 +26,7 @@ class PuzzlePictureTest(unittest.TestCase):
             puzzle.screen, flow.puzzle_picture(puzzle, COLOUR)), [])
 
         for n in FOUND:
-            flow.find(game, n, COLOUR)
+            flow.find(game, n)
         screen = game.screen()
         self.assertEqual(flow.picture_differences(
             screen, flow.puzzle_picture(puzzle, COLOUR, FOUND)), [])

@@ -21,8 +21,11 @@ class ScreenChecks(unittest.TestCase):
         self.assertEqual(screen.line(row), "".join(expected), f"row {row}")
         for column, text, fg, bg in pieces:
             for i, ch in enumerate(text):
-                self.assertEqual(screen.cell(row, column + i), Cell(ch, fg, bg),
-                                 f"row {row}, column {column + i}")
+                self.assert_looks(screen.cell(row, column + i), Cell(ch, fg, bg),
+                                  f"row {row}, column {column + i}")
+
+    def assert_looks(self, got, want, where):
+        self.assertTrue(got.looks_like(want), f"{where}: {got} expected {want}")
 
     def check_title(self, screen):
         lines = list(flow.TITLE_FIXED)
@@ -125,7 +128,11 @@ class WholeGameTest(ScreenChecks):
             if len(found) == 10:
                 self.miss(game, puzzle, *flow.entry(1)[1:])
             if len(found) < 19:
-                flow.find(game, n, COLOUR)
+                flow.find(game, n)
+                word = flow.entry(n)[0]
+                self.assertEqual({game.screen().cell(word, 41 + i)[1:]
+                                  for i in range(flow.WORD_LENGTHS[word - 1])},
+                                 {(0, COLOUR % 8)}, f"word {word} in the list")
             else:
                 flow.select(game, *flow.entry(n)[1:])
             found.append(n)
@@ -164,8 +171,8 @@ class WholeGameTest(ScreenChecks):
         for r in range(1, 26):
             for c in range(1, 80):
                 if r == 13 and 12 <= c <= 66:
-                    self.assertEqual(screen.cell(r, c),
-                                     Cell(flow.VICTORY_LINE[c - 12], 7, 0), (r, c))
+                    self.assert_looks(screen.cell(r, c),
+                                      Cell(flow.VICTORY_LINE[c - 12], 7, 0), (r, c))
                     continue
                 got = screen.cell(r, c)
                 self.assertEqual(got.char, flow.MEDIUM_SHADE, (r, c))
