@@ -70,13 +70,29 @@ class EndChecks(unittest.TestCase):
         self.assertEqual(game.cursor()[2], 1, "cursor shown after the game")
 
 
-class F10Test(EndChecks):
+class F10Checks(EndChecks):
+    def check_f10_ends_run(self, reach, keys):
+        game = flow.start()
+        try:
+            reach(game)
+            game.send(keys)
+            self.assertEqual(game.wait_exit(), 0)
+            screen = game.screen()
+            self.assertTrue(screen.all_blank(), screen.dump())
+            self.assert_terminal_given_back(game)
+        finally:
+            game.close()
+
+
+class F10OnTitleTest(F10Checks):
     @flow.needs(flow.TITLE)
     def test_f10_in_every_form_on_the_title(self):
         for form, keys in F10.items():
             with self.subTest(form=form):
                 self.check_f10_ends_run(on_title, keys)
 
+
+class F10LaterTest(F10Checks):
     @flow.needs(flow.WHOLE_GAME)
     def test_f10_on_every_later_screen(self):
         cases = [
@@ -91,6 +107,8 @@ class F10Test(EndChecks):
             with self.subTest(point=reach.__name__, form=form):
                 self.check_f10_ends_run(reach, F10[form])
 
+
+class F10ColourPromptTest(F10Checks):
     @flow.needs(flow.PUZZLE_SCREEN)
     def test_f10_while_typing_the_colour_waits_for_a_valid_number(self):
         game = flow.run(self)
@@ -104,18 +122,6 @@ class F10Test(EndChecks):
         self.assertEqual(game.wait_exit(), 0)
         self.assertTrue(game.screen().all_blank(), game.screen().dump())
         self.assert_terminal_given_back(game)
-
-    def check_f10_ends_run(self, reach, keys):
-        game = flow.start()
-        try:
-            reach(game)
-            game.send(keys)
-            self.assertEqual(game.wait_exit(), 0)
-            screen = game.screen()
-            self.assertTrue(screen.all_blank(), screen.dump())
-            self.assert_terminal_given_back(game)
-        finally:
-            game.close()
 
 
 class SignalTest(EndChecks):
