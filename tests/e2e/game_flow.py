@@ -3,7 +3,6 @@ the cursor, what each screen says, and how to get from one screen to the next.
 """
 
 import os
-import sys
 
 import driver
 
