@@ -146,6 +146,22 @@ class Game:
                               f"\ncursor {self.cursor()}, status {self.status()}")
             time.sleep(POLL)
 
+    def expect(self, check, timeout=TIMEOUT):
+        """Captures until check(screen) passes without an AssertionError and
+        returns that screen; on timeout the last failure is raised. The game
+        draws row by row, so a whole picture is checked this way, never on
+        the first capture that shows one piece of it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.screen()
+            try:
+                check(screen)
+                return screen
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
+            time.sleep(POLL)
+
     def wait_text(self, row, column, text, timeout=TIMEOUT):
         return self.wait(lambda s: s.has_text(row, column, text),
                          f"{text!r} at row {row}, column {column}", timeout)

@@ -301,3 +301,20 @@ def picture_differences(screen, picture):
         if got.char != want.char or (want.char != " " and got != want):
             wrong.append(f"({r},{c}) {got} expected {want}")
     return wrong
+
+
+def assert_picture(screen, picture):
+    wrong = picture_differences(screen, picture)
+    if wrong:
+        raise AssertionError(f"{len(wrong)} cells differ:\n" + "\n".join(wrong[:12])
+                             + "\n" + screen.dump())
+
+
+def assert_blank(screen):
+    if not screen.all_blank():
+        raise AssertionError("the screen is not cleared:\n" + screen.dump())
+
+
+def wait_cursor_shown(game):
+    """After the run: the cursor visible again, wherever it stands."""
+    game.wait(lambda s: game.cursor()[2] == 1, "the cursor shown")

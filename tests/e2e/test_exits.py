@@ -67,7 +67,7 @@ class EndChecks(unittest.TestCase):
         before, after = game.settings_before_and_after()
         self.assertIsNotNone(before)
         self.assertEqual(after, before, "terminal settings after the game")
-        self.assertEqual(game.cursor()[2], 1, "cursor shown after the game")
+        flow.wait_cursor_shown(game)
 
 
 class F10Checks(EndChecks):
@@ -77,8 +77,7 @@ class F10Checks(EndChecks):
             reach(game)
             game.send(keys)
             self.assertEqual(game.wait_exit(), 0)
-            screen = game.screen()
-            self.assertTrue(screen.all_blank(), screen.dump())
+            game.expect(flow.assert_blank)
             self.assert_terminal_given_back(game)
         finally:
             game.close()
@@ -120,7 +119,7 @@ class F10ColourPromptTest(F10Checks):
         self.assertIsNone(game.status())
         game.send(ENTER)
         self.assertEqual(game.wait_exit(), 0)
-        self.assertTrue(game.screen().all_blank(), game.screen().dump())
+        game.expect(flow.assert_blank)
         self.assert_terminal_given_back(game)
 
 

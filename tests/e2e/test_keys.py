@@ -78,8 +78,7 @@ class TypeAheadTest(unittest.TestCase):
         # then the colour and Enter, all in one burst.
         game.send(b"x\x1b[A 7" + ENTER)
         puzzle = flow.Puzzle(flow.wait_puzzle(game))
-        self.assertEqual(flow.picture_differences(
-            puzzle.screen, flow.puzzle_picture(puzzle, 7))[:10], [])
+        game.expect(lambda s: flow.assert_picture(s, flow.puzzle_picture(puzzle, 7)))
         self.assertEqual(puzzle.screen.cell(1, 1)[1:], (7, 0))
         self.assertEqual(puzzle.screen.cell(21, 1), Cell("(", 7, 0))
 

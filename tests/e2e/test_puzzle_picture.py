@@ -22,14 +22,12 @@ class PuzzlePictureTest(unittest.TestCase):
             self.assertEqual(puzzle.spelled(n), puzzle.words[flow.entry(n)[0] - 1].lower(),
                              f"answer entry {n}")
         self.check_against_source(puzzle)
-        self.assertEqual(flow.picture_differences(
-            puzzle.screen, flow.puzzle_picture(puzzle, COLOUR)), [])
+        game.expect(lambda s: flow.assert_picture(s, flow.puzzle_picture(puzzle, COLOUR)))
 
         for n in FOUND:
             flow.find(game, n)
-        screen = game.screen()
-        self.assertEqual(flow.picture_differences(
-            screen, flow.puzzle_picture(puzzle, COLOUR, FOUND)), [])
+        screen = game.expect(
+            lambda s: flow.assert_picture(s, flow.puzzle_picture(puzzle, COLOUR, FOUND)))
         # Spot checks in plain numbers, so the picture itself is checked too.
         word, first, last = flow.entry(FOUND[0])
         self.assertEqual(screen.cell(*first)[1:], (0, 1))

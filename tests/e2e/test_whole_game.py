@@ -83,7 +83,7 @@ class ScreenChecks(unittest.TestCase):
         self.assertTrue(screen.is_blank(4))
         self.check_line(screen, 5, [(1, flow.COLOUR_PROMPT, 7, 0)])
 
-    def check_first_drawing(self, puzzle, colour):
+    def check_first_drawing(self, game, puzzle, colour):
         """Lower-case grid, words that the answer entries spell, nothing found."""
         for (r, c), letter in puzzle.letters.items():
             self.assertRegex(letter, "^[a-z]$", (r, c))
@@ -93,8 +93,7 @@ class ScreenChecks(unittest.TestCase):
             word = flow.entry(n)[0]
             self.assertEqual(puzzle.spelled(n), puzzle.words[word - 1].lower(),
                              f"answer entry {n}")
-        self.assertEqual(flow.picture_differences(
-            puzzle.screen, flow.puzzle_picture(puzzle, colour))[:10], [])
+        game.expect(lambda s: flow.assert_picture(s, flow.puzzle_picture(puzzle, colour)))
 
 
 class WholeGameTest(ScreenChecks):
@@ -102,21 +101,25 @@ class WholeGameTest(ScreenChecks):
     def test_a_whole_game_from_title_to_victory(self):
         game = flow.run(self)
 
-        self.check_title(flow.wait_title(game))
+        flow.wait_title(game)
+        game.expect(self.check_title)
         self.assertEqual(game.cursor()[2], 0, "cursor hidden on the title")
         game.send(b"q")
-        self.check_disclaimer(flow.wait_disclaimer(game))
+        flow.wait_disclaimer(game)
+        game.expect(self.check_disclaimer)
         self.assertEqual(game.cursor()[2], 0, "cursor hidden on the rules")
         game.send(b"\x1b[B")  # a key that gives no character ends a wait too
-        self.check_ordering(flow.wait_ordering(game))
+        flow.wait_ordering(game)
+        game.expect(self.check_ordering)
         game.send(b" ")
-        self.check_chart(flow.wait_colour_prompt(game))
+        flow.wait_colour_prompt(game)
+        game.expect(self.check_chart)
         game.send(str(COLOUR).encode())
         game.wait_text(5, 45, str(COLOUR))
         game.send(ENTER)
 
         puzzle = flow.Puzzle(flow.wait_puzzle(game))
-        self.check_first_drawing(puzzle, COLOUR)
+        self.check_first_drawing(game, puzzle, COLOUR)
 
         # Word 18 is taken from its last letter (entry 21); two misses on the
         # way: a word chosen backwards and a word already found.
@@ -137,19 +140,18 @@ class WholeGameTest(ScreenChecks):
                 flow.select(game, *flow.entry(n)[1:])
             found.append(n)
             if len(found) in (1, 11):
-                self.assertEqual(flow.picture_differences(
-                    game.screen(), flow.puzzle_picture(puzzle, COLOUR, found))[:10], [])
+                game.expect(lambda s: flow.assert_picture(
+                    s, flow.puzzle_picture(puzzle, COLOUR, found)))
 
-        screen = game.wait(lambda s: s.has_text(13, 12, flow.VICTORY_LINE),
-                           "the congratulation line")
-        self.check_victory(screen)
+        game.wait_text(13, 12, flow.VICTORY_LINE)
+        game.expect(self.check_victory)
         game.wait_cursor(14, 1)
         game.send(b"k")
         self.assertEqual(game.wait_exit(), 0)
-        self.assertTrue(game.screen().all_blank(), game.screen().dump())
+        game.expect(flow.assert_blank)
         before, after = game.settings_before_and_after()
         self.assertEqual(before, after)
-        self.assertEqual(game.cursor()[2], 1, "cursor shown again")
+        flow.wait_cursor_shown(game)
 
     def miss(self, game, puzzle, first, last):
         colour = (COLOUR, 0)
@@ -158,8 +160,8 @@ class WholeGameTest(ScreenChecks):
                   f"the first-letter marker at {first}")
         game.wait_cursor(*first)
         game.send(flow.path(first, last) + ENTER)
-        screen = game.wait_text(24, 15, flow.MISS_LINE)
-        self.check_line(screen, 24, [(15, flow.MISS_LINE, *colour)])
+        game.wait_text(24, 15, flow.MISS_LINE)
+        game.expect(lambda s: self.check_line(s, 24, [(15, flow.MISS_LINE, *colour)]))
         game.wait_cursor(24, 64)
         game.send(b"x")
         screen = game.wait(lambda s: s.is_blank(24) and s.cell(*first).char != "1",
