@@ -22,7 +22,7 @@ TIMEOUT = 8.0  # seconds for one expected picture; generous for loaded CI
 POLL = 0.01
 
 SCRIPT = """\
-trap ':' INT TERM HUP
+trap ':' INT  # Ctrl+C is the game's to act on; the script goes on
 stty -g > before
 sh -c 'echo $$ > game.pid.tmp; mv game.pid.tmp game.pid; exec "$0"' {binary}
 code=$?
