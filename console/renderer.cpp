@@ -22,7 +22,8 @@
 //   CR, LF, BS           column 1; down one row (never from row 25, so it
 //                        cannot scroll); left one column
 //   UTF-8 glyphs         32..126 as ASCII, the shade and block characters as
-//                        U+2591, U+2592, U+2588
+//                        U+2591, U+2592, U+2588, other PC codes as their
+//                        code page 437 glyphs
 //
 // The terminal runs with autowrap off, so writing column 80 never wraps or
 // scrolls; where the cursor then stands differs between terminals, so the
@@ -42,6 +43,8 @@
 // in all at most 38,428 bytes, well below 65,536. After a clear the erased
 // variant is kept only when it is the smaller, so the same bound holds.
 #include "console/renderer.h"
+
+#include "console/cp437.h"
 
 #include <cstring>
 
@@ -66,18 +69,18 @@ bool sameLook(const Cell& a, const Cell& b) {
   return a.code == b.code && a.foreground == b.foreground;
 }
 
-// UTF-8 for a PC character code. Only the codes the game prints are known
-// here; the full code page 437 table (cp437.h, encodeUtf8) takes its place.
+// UTF-8 for a PC character code: ASCII as itself, the rest through the code
+// page 437 table (every code there lies in the BMP, so at most 3 bytes).
 int putGlyph(unsigned char code, char* out) {
-  switch (code) {
-    case 0: out[0] = ' '; return 1;
-    case 176: std::memcpy(out, "\xE2\x96\x91", 3); return 3;
-    case 177: std::memcpy(out, "\xE2\x96\x92", 3); return 3;
-    case 219: std::memcpy(out, "\xE2\x96\x88", 3); return 3;
-    default:
-      out[0] = (code >= 32 && code < 127) ? static_cast<char>(code) : '?';
-      return 1;
+  if (code == 0) {
+    out[0] = ' ';
+    return 1;
   }
+  if (code >= 32 && code < 127) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  return encodeUtf8(cp437ToUnicode(code), out);
 }
 
 // A short sequence built on the stack.
