@@ -227,37 +227,6 @@ def find(game, n):
     wait_found(game, word)
 
 
-# -- what the program on this tree can do yet --------------------------------
-
-def implemented(*routines):
-    """True when no placeholder source still stands in for these routines."""
-    for folder in ("console", "game", "puzzle"):
-        directory = os.path.join(SOURCE_DIR, folder)
-        for name in os.listdir(directory):
-            if "stub" not in name or not name.endswith(".cpp"):
-                continue
-            with open(os.path.join(directory, name)) as f:
-                text = f.read()
-            if any(f" {routine}(" in text for routine in routines):
-                return False
-    return True
-
-
-CONSOLE = ("openTerminalDevice", "setCursor", "pollKey", "inputNumber")
-TITLE = CONSOLE + ("showTitleScreen",)
-TEXT_SCREENS = TITLE + ("showDisclaimerScreen", "showOrderingNotice")
-PUZZLE_SCREEN = TEXT_SCREENS + ("chooseColour", "initGrid", "drawPuzzleScreen",
-                                "readSelection")
-PLAY = PUZZLE_SCREEN + ("matchSelection", "showMissMessage", "checkCompletion")
-WHOLE_GAME = PLAY + ("showVictory",)
-
-
-def needs(routines):
-    import unittest
-    missing = [r for r in routines if not implemented(r)]
-    return unittest.skipUnless(not missing, "waits on " + ", ".join(missing))
-
-
 # -- the puzzle screen as it must look -----------------------------------------
 
 def run(test):

@@ -84,7 +84,6 @@ class F10Checks(EndChecks):
 
 
 class F10OnTitleTest(F10Checks):
-    @flow.needs(flow.TITLE)
     def test_f10_in_every_form_on_the_title(self):
         for form, keys in F10.items():
             with self.subTest(form=form):
@@ -92,7 +91,6 @@ class F10OnTitleTest(F10Checks):
 
 
 class F10LaterTest(F10Checks):
-    @flow.needs(flow.WHOLE_GAME)
     def test_f10_on_every_later_screen(self):
         cases = [
             (on_disclaimer, "Shift"),
@@ -108,7 +106,6 @@ class F10LaterTest(F10Checks):
 
 
 class F10ColourPromptTest(F10Checks):
-    @flow.needs(flow.PUZZLE_SCREEN)
     def test_f10_while_typing_the_colour_waits_for_a_valid_number(self):
         game = flow.run(self)
         on_colour_prompt(game)
@@ -124,7 +121,6 @@ class F10ColourPromptTest(F10Checks):
 
 
 class SignalTest(EndChecks):
-    @flow.needs(flow.PUZZLE_SCREEN)
     def test_ctrl_c_and_signals_end_with_128_plus_n(self):
         def ctrl_c(game):
             game.send(b"\x03")

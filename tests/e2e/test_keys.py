@@ -30,7 +30,6 @@ WORD = 1  # lies right to left along row 11, from column 25 to 13
 
 
 class SelectionKeysTest(unittest.TestCase):
-    @flow.needs(flow.PLAY)
     def test_keys_without_a_meaning_move_nothing_and_keypad_digits_move(self):
         game = flow.run(self)
         flow.to_puzzle(game, 7)
@@ -70,7 +69,6 @@ class SelectionKeysTest(unittest.TestCase):
 
 
 class TypeAheadTest(unittest.TestCase):
-    @flow.needs(flow.PUZZLE_SCREEN)
     def test_keys_typed_during_the_title_reach_the_puzzle_in_colour_7(self):
         game = flow.run(self)
         game.wait_text(9, 30, "ORIGINAL PROGRAM BY:")

@@ -11,7 +11,6 @@ FOUND = (9, 16)  # a diagonal word read upwards and a word read right to left
 
 
 class PuzzlePictureTest(unittest.TestCase):
-    @flow.needs(flow.PLAY)
     def test_grid_frame_hint_list_and_highlights(self):
         game = flow.run(self)
         puzzle = flow.to_puzzle(game, COLOUR)

@@ -97,7 +97,6 @@ class ScreenChecks(unittest.TestCase):
 
 
 class WholeGameTest(ScreenChecks):
-    @flow.needs(flow.WHOLE_GAME)
     def test_a_whole_game_from_title_to_victory(self):
         game = flow.run(self)
 
