@@ -1,10 +1,10 @@
 # Quick start: `make play` builds and starts the game; `make test` builds and
-# runs every test through CTest.
+# runs every test through CTest; `make package` builds a Debian package.
 BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 
-.PHONY: play test build configure clean
+.PHONY: play test build configure clean package
 
 play: build
 	@./$(BUILD)/wordsearch
@@ -14,6 +14,9 @@ test: build
 
 build: configure
 	cmake --build $(BUILD) -j$$(nproc)
+
+package: build
+	cmake --build $(BUILD) --target package
 
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)

@@ -411,7 +411,7 @@ def main():
         SANITIZED = True
     if shutil.which("tmux") is None:
         print("tmux is not installed: skipped")
-        sys.exit(0)
+        sys.exit(77)
     program = unittest.main(argv=[sys.argv[0], *args], exit=False, verbosity=2)
     for line in measured:
         print("measured:", line)
