@@ -92,6 +92,13 @@ class Tmux:
         self.run("new-session", "-d", "-s", "main", "-x", "80", "-y", "25", command,
                  ";", "set-option", "-g", "window-size", "manual",
                  ";", "set-option", "-g", "remain-on-exit", "on")
+        try:
+            self.start(under_shell, launch)
+        except BaseException:
+            self.kill_server()
+            raise
+
+    def start(self, under_shell, launch):
         self.pane_pid = int(self.run("display-message", "-p", "-t", "main", "#{pane_pid}").strip())
         self.pid = None
         if under_shell:
@@ -114,6 +121,20 @@ class Tmux:
         self.send("Enter")
         self.wait_for(lambda: f"status {status}" in [line.strip() for line in self.screen()],
                       f"the exit status {status}")
+
+    def describe(self):
+        """The game's process as /proc shows it, for failure messages."""
+        if self.pid is None:
+            return "no game process"
+        state = process_state(self.pid)
+        try:
+            with open(f"/proc/{self.pid}/wchan") as f:
+                wchan = f.read()
+        except OSError:
+            wchan = "?"
+        dead = self.run("display-message", "-p", "-t", "main",
+                        "#{pane_dead} #{pane_dead_status}", check=False).strip()
+        return f"game {self.pid} state {state} waiting in {wchan}, pane dead/status {dead!r}"
 
     def game_child(self):
         for child in children_of(self.pane_pid):
@@ -184,7 +205,8 @@ class Tmux:
             if value:
                 return value
             if time.monotonic() > deadline:
-                raise AssertionError(f"never saw {what}; the screen:\n{self.screen_text()}")
+                raise AssertionError(f"never saw {what}; {self.describe()}; the screen:\n"
+                                     f"{self.screen_text()}")
             time.sleep(0.02)
 
     def wait_for_text(self, text, seconds=WAIT_SECONDS):

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -230,6 +231,36 @@ TEST(TerminalDevice, HangUpReadsAsTerminalGone) {
         return output.find("ready") == std::string::npos;
       });
   EXPECT_EQ(run.status, 7);
+}
+
+// Signals keep interrupting a write that is larger than the terminal's
+// buffer, so it comes back short or with EINTR many times over.
+constexpr long longWrite = 256 * 1024;
+volatile sig_atomic_t alarms = 0;
+
+std::string longText() {
+  std::string text(static_cast<size_t>(longWrite), ' ');
+  for (long i = 0; i < longWrite; ++i) text[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
+  return text;
+}
+
+TEST(TerminalDevice, InterruptedWritesAreCompleted) {
+  JobResult run = runOnTerminal([] {
+    Device* device = openOrDie();
+    struct sigaction action {};
+    action.sa_handler = [](int) { alarms = alarms + 1; };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);  // no SA_RESTART
+    itimerval every{{0, 500}, {0, 500}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    std::string text = longText();
+    bool written = device->writeOutput(text.data(), longWrite);
+    itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    device->endProcess(written && alarms > 0 ? 0 : 5);
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.output == start + longText() + restore) << run.output.size() << " bytes";
 }
 
 TEST(TerminalDevice, NotATerminalChangesNothing) {
