@@ -173,11 +173,6 @@ class Tmux:
                         "#{pane_width} #{pane_height}").split()
         return int(w), int(h)
 
-    def dead_status(self):
-        out = self.run("display-message", "-p", "-t", "main", "#{pane_dead} #{pane_dead_status}").strip()
-        dead, _, status = out.partition(" ")
-        return int(status) if dead == "1" and status else None
-
     def send(self, *keys):
         self.run("send-keys", "-t", "main", *keys)
 
@@ -409,7 +404,7 @@ class FloodTest(TmuxTestCase):
         t.wait_for(lambda: EXIT_HINT in t.screen_text(), "the puzzle screen")
 
     def test_paste_during_play_loses_no_key(self):
-        t = self.start()
+        t = self.start(under_shell=True)  # the shell reaps the game and tells its status
         t.start_play()
         moves = FLOOD_BYTES + 3  # a multiple of 20 moves right comes back to column 1
         t.paste("6" * moves)
@@ -419,7 +414,7 @@ class FloodTest(TmuxTestCase):
                    seconds=60)
         self.check_memory(t, "during play")
         t.send("F10")
-        t.wait_for(lambda: t.dead_status() == 0, "the game ending with status 0")
+        t.expect_shell_status(0)
 
 
 def main():
