@@ -59,6 +59,12 @@ def peak_rss_kb(pid):
     raise AssertionError("no VmHWM")
 
 
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def children_of(pid):
     found = []
     for entry in os.listdir("/proc"):
@@ -360,7 +366,6 @@ class HangUpTest(TmuxTestCase):
                         t.reach_colour_prompt()
                         t.resize(40, 10)
                         t.wait_for_text("this terminal is 40 x 10")
-                    cpu_before = self.cpu_seconds(t.pid)
                     started = time.monotonic()
                     t.run(how, *(["-t", "main"] if how == "kill-pane" else []), check=False)
                     while not process_gone(t.pid) and time.monotonic() - started < 5:
@@ -369,17 +374,10 @@ class HangUpTest(TmuxTestCase):
                     measure(f"hang-up to end, {name}", f"{elapsed * 1000:.0f} ms")
                     self.assertTrue(process_gone(t.pid), "still running after 5 s")
                     self.assertLess(elapsed, HANG_UP_LIMIT)
-                    self.assertIsNotNone(cpu_before)
                 finally:
                     t.kill_server()
                     if not process_gone(t.pid):
                         os.kill(t.pid, signal.SIGKILL)
-
-    @staticmethod
-    def cpu_seconds(pid):
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 class FloodTest(TmuxTestCase):
@@ -402,6 +400,23 @@ class FloodTest(TmuxTestCase):
         t.send_text("3")
         t.send("Enter")
         t.wait_for(lambda: EXIT_HINT in t.screen_text(), "the puzzle screen")
+
+    def test_paste_while_the_size_message_shows_costs_no_cpu(self):
+        t = self.start()
+        t.reach_colour_prompt()
+        t.resize(60, 20)
+        t.wait_for_text("this terminal is 60 x 20")
+        t.paste("y" * FLOOD_BYTES)  # more than the key queue holds
+        # The queue fills and the rest waits unread: the wait must sleep.
+        before = cpu_seconds(t.pid)
+        started = time.monotonic()
+        time.sleep(1.0)  # a window to measure CPU time in, not a wait for the screen
+        used = (cpu_seconds(t.pid) - before) / (time.monotonic() - started)
+        measure("CPU while the size message shows with a full key queue", f"{used:.0%}")
+        self.assertLess(used, 0.5)
+        t.resize(80, 25)
+        t.wait_for(lambda: t.screen()[4] == PROMPT + "y" * 36, "the typed line back")
+        self.check_memory(t, "while the size message shows")
 
     def test_paste_during_play_loses_no_key(self):
         t = self.start(under_shell=True)  # the shell reaps the game and tells its status
