@@ -1,16 +1,22 @@
 # Quick start: `make play` builds and starts the game; `make test` builds and
-# runs every test through CTest.
+# runs every test through CTest; `make bench` builds and runs the benchmarks.
 BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 
-.PHONY: play test build configure clean
+.PHONY: play test bench build configure clean
 
 play: build
 	@./$(BUILD)/wordsearch
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
+
+bench: build
+	@test -x $(BUILD)/bench/bench_bytes || { echo "bench: not built (needs libncurses-dev and libbenchmark-dev)"; exit 1; }
+	./$(BUILD)/bench/bench_bytes
+	./$(BUILD)/bench/bench_console
+	python3 bench/latency.py $(BUILD)/wordsearch
 
 build: configure
 	cmake --build $(BUILD) -j$$(nproc)
