@@ -1,5 +1,207 @@
-// Placeholder decoder: plain bytes only. Replaced by the table-driven one.
+// Decodes the bytes a Linux terminal sends for a key press into PC keys.
+//
+// What comes out:
+// - Characters: printable ASCII as itself; Enter (CR, LF, keypad ESC O M)
+//   13; Backspace (DEL, BS) 8; Tab 9; other control characters as
+//   themselves; NUL nothing; keypad keys in application mode as the digits
+//   and signs printed on them; UTF-8 characters as their PC code 128..255
+//   when the PC set has one.
+// - Keys without a character (code 0 + scan): F1-F12 plain, Shift, Ctrl,
+//   Alt; the cursor and editing keys plain and with Shift (same code); Ctrl
+//   with Left 115, Right 116, Home 119, End 117, Page Up 132, Page Down 118;
+//   Shift+Tab 15; Alt with a letter, a digit, '-' or '='.
+// - Dropped: the combinations that only the PC's extended keyboard read
+//   gives a code for (141 and up: Ctrl+Up, Ctrl+Down, Ctrl or Alt with
+//   Insert or Delete, Alt with the cursor keys, Ctrl or Alt with Tab), Alt
+//   with other signs, keypad 5 with Num Lock off, and every other sequence,
+//   whole: none of its bytes is ever given as a character.
+//
+// When several modifiers are held the key takes the code of one: Alt, else
+// Ctrl, else Shift, as the PC keyboard does. The xterm Meta bit counts as
+// Alt; modifier bits above Meta (kitty's) are ignored.
 #include "console/key_decoder.h"
+
+#include <cstddef>
+
+#include "console/cp437.h"
+
+namespace {
+
+constexpr unsigned char esc = 0x1B;
+
+enum Modifier : unsigned char { shiftKey = 1, ctrlKey = 2, altKey = 4 };
+
+enum class Pc : unsigned char {
+  none, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+  home, up, pageUp, left, right, end, down, pageDown, insert, del, backTab,
+};
+
+// Scan codes by modifier; 0 where the console drops the combination.
+struct PcCodes {
+  unsigned char plain, shift, ctrl, alt;
+};
+
+constexpr PcCodes pcCodes[] = {
+    {0, 0, 0, 0},                                              // none
+    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   // F1-F3
+    {62, 87, 97, 107},   {63, 88, 98, 108},   {64, 89, 99, 109},   // F4-F6
+    {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},  // F7-F9
+    {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},  // F10-F12
+    {71, 71, 119, 0},    {72, 72, 0, 0},      {73, 73, 132, 0},    // Home Up PgUp
+    {75, 75, 115, 0},    {77, 77, 116, 0},                         // Left Right
+    {79, 79, 117, 0},    {80, 80, 0, 0},      {81, 81, 118, 0},    // End Down PgDn
+    {82, 82, 0, 0},      {83, 83, 0, 0},                           // Insert Delete
+    {15, 15, 0, 0},                                            // Shift+Tab
+};
+
+// CSI number ~ (xterm, VT220, rxvt, Linux, tmux). The shifted numbers are
+// rxvt's and the Linux console's Shift+F3..F10; 23 and 24 are also their
+// Shift+F1/F2, which cannot be told from F11/F12.
+struct NumberKey {
+  unsigned char number;
+  Pc key;
+  unsigned char modifiers;
+};
+
+constexpr NumberKey numberKeys[] = {
+    {1, Pc::home, 0},    {2, Pc::insert, 0},  {3, Pc::del, 0},
+    {4, Pc::end, 0},     {5, Pc::pageUp, 0},  {6, Pc::pageDown, 0},
+    {7, Pc::home, 0},    {8, Pc::end, 0},     {11, Pc::f1, 0},
+    {12, Pc::f2, 0},     {13, Pc::f3, 0},     {14, Pc::f4, 0},
+    {15, Pc::f5, 0},     {17, Pc::f6, 0},     {18, Pc::f7, 0},
+    {19, Pc::f8, 0},     {20, Pc::f9, 0},     {21, Pc::f10, 0},
+    {23, Pc::f11, 0},    {24, Pc::f12, 0},    {25, Pc::f3, shiftKey},
+    {26, Pc::f4, shiftKey}, {28, Pc::f5, shiftKey}, {29, Pc::f6, shiftKey},
+    {31, Pc::f7, shiftKey}, {32, Pc::f8, shiftKey}, {33, Pc::f9, shiftKey},
+    {34, Pc::f10, shiftKey},
+};
+
+// rxvt's endings of a number key: ~ plain, $ Shift, ^ Ctrl, @ Ctrl+Shift.
+struct Ending {
+  unsigned char final;
+  unsigned char modifiers;
+};
+
+constexpr Ending endings[] = {
+    {'~', 0}, {'$', shiftKey}, {'^', ctrlKey}, {'@', ctrlKey | shiftKey},
+};
+
+// Final letters of CSI (ESC [ x, ESC [ 1 ; m x) and SS3 (ESC O x).
+struct LetterKey {
+  unsigned char final;
+  Pc key;
+  unsigned char modifiers;
+};
+
+// Keypad 5 with Num Lock off (E, G) has no entry and is dropped.
+constexpr LetterKey csiLetters[] = {
+    {'A', Pc::up, 0},    {'B', Pc::down, 0},  {'C', Pc::right, 0},
+    {'D', Pc::left, 0},  {'H', Pc::home, 0},  {'F', Pc::end, 0},
+    {'P', Pc::f1, 0},    {'Q', Pc::f2, 0},    {'R', Pc::f3, 0},
+    {'S', Pc::f4, 0},    {'Z', Pc::backTab, 0},
+    // rxvt's Shift with the arrows.
+    {'a', Pc::up, shiftKey},    {'b', Pc::down, shiftKey},
+    {'c', Pc::right, shiftKey}, {'d', Pc::left, shiftKey},
+};
+
+// Keypad 5 with Num Lock off in cursor application mode (E) is dropped.
+constexpr LetterKey ss3Letters[] = {
+    {'A', Pc::up, 0},    {'B', Pc::down, 0},  {'C', Pc::right, 0},
+    {'D', Pc::left, 0},  {'H', Pc::home, 0},  {'F', Pc::end, 0},
+    {'P', Pc::f1, 0},    {'Q', Pc::f2, 0},    {'R', Pc::f3, 0},
+    {'S', Pc::f4, 0},
+    // rxvt's Ctrl with the arrows.
+    {'a', Pc::up, ctrlKey},    {'b', Pc::down, ctrlKey},
+    {'c', Pc::right, ctrlKey}, {'d', Pc::left, ctrlKey},
+};
+
+// The Linux console's ESC [ [ A .. E.
+constexpr LetterKey linuxLetters[] = {
+    {'A', Pc::f1, 0}, {'B', Pc::f2, 0}, {'C', Pc::f3, 0},
+    {'D', Pc::f4, 0}, {'E', Pc::f5, 0},
+};
+
+// Keypad keys in application keypad mode (ESC O x): their characters.
+struct CharacterKey {
+  unsigned char final;
+  unsigned char code;
+};
+
+constexpr CharacterKey ss3Characters[] = {
+    {'M', 13},  {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
+    {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'},
+    {'y', '9'}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'},
+    {'n', '.'}, {'o', '/'},
+};
+// ESC O u is also what rxvt sends for keypad 5 with Num Lock off; it is the
+// keypad's 5 in application mode everywhere, so it gives "5" in both cases.
+
+// Alt + a key (ESC then the key): the PC's Alt codes, either letter case.
+constexpr auto altCodes = [] {
+  struct Table {
+    unsigned char code[128] = {};
+  } table;
+  auto row = [&table](const char* keys, unsigned char first) {
+    for (int i = 0; keys[i] != 0; ++i) {
+      const auto c = static_cast<unsigned char>(keys[i]);
+      table.code[c] = static_cast<unsigned char>(first + i);
+      table.code[c - 'a' + 'A'] = static_cast<unsigned char>(first + i);
+    }
+  };
+  row("qwertyuiop", 16);
+  row("asdfghjkl", 30);
+  row("zxcvbnm", 44);
+  const char* digits = "1234567890";
+  for (int i = 0; i < 10; ++i) {
+    table.code[static_cast<unsigned char>(digits[i])] = static_cast<unsigned char>(120 + i);
+  }
+  table.code[static_cast<unsigned char>('-')] = 130;
+  table.code[static_cast<unsigned char>('=')] = 131;
+  return table;
+}();
+
+// The xterm modifier parameter: 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8).
+unsigned char xtermModifiers(int parameter) {
+  if (parameter < 2) return 0;
+  const int bits = parameter - 1;
+  unsigned char modifiers = 0;
+  if (bits & 1) modifiers |= shiftKey;
+  if (bits & (2 | 8)) modifiers |= altKey;
+  if (bits & 4) modifiers |= ctrlKey;
+  return modifiers;
+}
+
+Key pcKey(Pc key, unsigned char modifiers) {
+  const PcCodes& codes = pcCodes[static_cast<int>(key)];
+  unsigned char scan = codes.plain;
+  if (modifiers & altKey) {
+    scan = codes.alt;
+  } else if (modifiers & ctrlKey) {
+    scan = codes.ctrl;
+  } else if (modifiers & shiftKey) {
+    scan = codes.shift;
+  }
+  return Key{0, scan};
+}
+
+template <typename Entry, std::size_t size>
+const Entry* findFinal(const Entry (&table)[size], unsigned char final) {
+  for (const Entry& entry : table) {
+    if (entry.final == final) return &entry;
+  }
+  return nullptr;
+}
+
+bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// Writes key when it is one (not the empty Key{0, 0}); returns the count.
+int put(Key key, Key* out) {
+  if (key.code == 0 && key.scan == 0) return 0;
+  *out = key;
+  return 1;
+}
+
+}  // namespace
 
 bool isF10(Key key) {
   return key.code == 0 &&
@@ -7,22 +209,253 @@ bool isF10(Key key) {
 }
 
 int KeyDecoder::feed(unsigned char byte, long long nowMs, Key* out) {
+  // A byte that comes after the wait first settles what is held, as expire
+  // would have, so two presses never join into one sequence.
+  int count = 0;
+  if (state_ != State::ground && nowMs - lastByteMs_ >= escapeWaitMs) {
+    count = expire(nowMs, out);
+  }
   lastByteMs_ = nowMs;
-  if (byte == '\r' || byte == '\n') {
-    out[0] = Key{13, 0};
-    return 1;
-  }
-  if (byte == 0x7F) {
-    out[0] = Key{8, 0};
-    return 1;
-  }
-  if (byte == 0) return 0;
-  out[0] = Key{byte, 0};
-  return 1;
+  return count + step(byte, out + count);
 }
 
-int KeyDecoder::expire(long long, Key*) { return 0; }
+// An unfinished sequence at the end of the wait: a lone ESC is Esc. ESC ESC
+// is Alt+Esc, which has no code of its own, so it too is one Esc. Anything
+// longer (ESC [, ESC O 1, half a UTF-8 character) is dropped.
+int KeyDecoder::expire(long long nowMs, Key* out) {
+  if (state_ == State::ground || nowMs - lastByteMs_ < escapeWaitMs) return 0;
+  const bool isEscape = state_ == State::escape || state_ == State::escapeEscape;
+  state_ = State::ground;
+  return isEscape ? put(Key{27, 0}, out) : 0;
+}
 
-long long KeyDecoder::msUntilExpiry(long long) const { return -1; }
+long long KeyDecoder::msUntilExpiry(long long nowMs) const {
+  if (state_ == State::ground) return -1;
+  const long long left = lastByteMs_ + escapeWaitMs - nowMs;
+  return left > 0 ? left : 0;
+}
 
-void KeyDecoder::reset() { heldLength_ = 0; }
+void KeyDecoder::reset() { state_ = State::ground; }
+
+int KeyDecoder::step(unsigned char byte, Key* out) {
+  switch (state_) {
+    case State::ground: return stepGround(byte, out);
+    case State::escape: return stepEscape(byte, out);
+    case State::escapeEscape: return stepEscapeEscape(byte, out);
+    case State::csi:
+    case State::linuxKey:
+    case State::ss3: return stepSequence(byte, out);
+    case State::utf8: return stepUtf8(byte, out);
+  }
+  return 0;
+}
+
+int KeyDecoder::stepGround(unsigned char byte, Key* out) {
+  if (byte == esc) {
+    state_ = State::escape;
+    return 0;
+  }
+  if (byte >= 0x80) {
+    // UTF-8 lead bytes; the ranges of the first continuation byte rule out
+    // overlong forms, surrogates and code points beyond U+10FFFF.
+    nextLow_ = 0x80;
+    nextHigh_ = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      continuationsLeft_ = 1;
+      codePoint_ = byte & 0x1Fu;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      continuationsLeft_ = 2;
+      codePoint_ = byte & 0x0Fu;
+      if (byte == 0xE0) nextLow_ = 0xA0;
+      if (byte == 0xED) nextHigh_ = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      continuationsLeft_ = 3;
+      codePoint_ = byte & 0x07u;
+      if (byte == 0xF0) nextLow_ = 0x90;
+      if (byte == 0xF4) nextHigh_ = 0x8F;
+    } else {
+      return 0;  // a stray continuation byte or a lead no character uses
+    }
+    state_ = State::utf8;
+    return 0;
+  }
+  switch (byte) {
+    case 0: return 0;
+    case '\r':
+    case '\n': return put(Key{13, 0}, out);
+    case 0x7F:
+    case 0x08: return put(Key{8, 0}, out);
+    default: return put(Key{byte, 0}, out);
+  }
+}
+
+int KeyDecoder::stepEscape(unsigned char byte, Key* out) {
+  if (byte == '[' || byte == 'O') {
+    startSequence(byte == '[' ? State::csi : State::ss3, false);
+    return 0;
+  }
+  if (byte == esc) {
+    state_ = State::escapeEscape;
+    return 0;
+  }
+  state_ = State::ground;
+  if (byte >= 0x20 && byte < 0x7F) return put(Key{0, altCodes.code[byte]}, out);
+  // ESC before a control key or a non-ASCII character: Esc, then that key.
+  const int count = put(Key{27, 0}, out);
+  return count + stepGround(byte, out + count);
+}
+
+int KeyDecoder::stepEscapeEscape(unsigned char byte, Key* out) {
+  if (byte == '[' || byte == 'O') {
+    startSequence(byte == '[' ? State::csi : State::ss3, true);
+    return 0;
+  }
+  // Alt+Esc, given as Esc; the byte starts afresh.
+  state_ = State::ground;
+  const int count = put(Key{27, 0}, out);
+  return count + stepGround(byte, out + count);
+}
+
+void KeyDecoder::startSequence(State state, bool alt) {
+  state_ = state;
+  alt_ = alt;
+  empty_ = true;
+  unknown_ = false;
+  afterDigit_ = false;
+  intermediate_ = false;
+  fieldCount_ = 0;
+  for (int& field : fields_) field = 0;
+}
+
+// A byte that cannot go on a sequence (ESC, a control byte, a byte of
+// 0x80 and up): the partial sequence is dropped and the byte decoded anew.
+int KeyDecoder::abandon(unsigned char byte, Key* out) {
+  state_ = State::ground;
+  return stepGround(byte, out);
+}
+
+void KeyDecoder::addParameterByte(unsigned char byte) {
+  if (fieldCount_ == 0) fieldCount_ = 1;
+  if (intermediate_) unknown_ = true;  // parameters after an intermediate
+  if (byte >= '0' && byte <= '9') {
+    int& field = fields_[fieldCount_ - 1];
+    if (field < 10000) field = field * 10 + (byte - '0');  // 10000+ is no key
+  } else if (byte == ';') {
+    if (fieldCount_ == maxParameters) {
+      unknown_ = true;
+    } else {
+      ++fieldCount_;
+    }
+  } else {
+    unknown_ = true;  // ':' sub-parameters, '<' '=' '>' '?' private markers
+  }
+  afterDigit_ = byte >= '0' && byte <= '9';
+}
+
+int KeyDecoder::stepSequence(unsigned char byte, Key* out) {
+  if (isControl(byte) || byte >= 0x80) return abandon(byte, out);
+  const bool wasEmpty = empty_;
+  empty_ = false;
+
+  if (state_ == State::linuxKey) {
+    state_ = State::ground;
+    const LetterKey* entry = findFinal(linuxLetters, byte);
+    if (entry == nullptr) return 0;
+    return put(pcKey(entry->key, alt_ ? altKey : 0), out);
+  }
+  if (state_ == State::csi && wasEmpty && byte == '[') {
+    state_ = State::linuxKey;  // the second '[' does not end the sequence
+    return 0;
+  }
+  if (state_ == State::ss3) {
+    if ((byte >= '0' && byte <= '9') || byte == ';') {
+      addParameterByte(byte);
+      return 0;
+    }
+    state_ = State::ground;
+    return put(finishSs3(byte), out);
+  }
+  if (byte >= 0x30 && byte <= 0x3F) {
+    addParameterByte(byte);
+    return 0;
+  }
+  // rxvt ends its sequences with '$', an intermediate byte by the grammar,
+  // right after the digits. Not after a private marker: those are replies.
+  const bool rxvtEnd = byte == '$' && afterDigit_ && !unknown_;
+  if (byte >= 0x20 && byte <= 0x2F && !rxvtEnd) {
+    intermediate_ = true;
+    unknown_ = true;
+    afterDigit_ = false;
+    return 0;
+  }
+  state_ = State::ground;
+  return put(finishCsi(byte), out);
+}
+
+Key KeyDecoder::finishCsi(unsigned char final) const {
+  if (unknown_) return Key{};
+  const unsigned char prefix = alt_ ? altKey : 0;
+
+  if (const Ending* ending = findFinal(endings, final); ending && fieldCount_ >= 1) {
+    if (fieldCount_ > 2) return Key{};
+    for (const NumberKey& entry : numberKeys) {
+      if (entry.number != fields_[0]) continue;
+      const int modifierField = fieldCount_ == 2 ? fields_[1] : 1;
+      const unsigned char modifiers = static_cast<unsigned char>(
+          entry.modifiers | ending->modifiers | xtermModifiers(modifierField) | prefix);
+      return pcKey(entry.key, modifiers);
+    }
+    return Key{};
+  }
+
+  // ESC [ x, or ESC [ 1 ; m x.
+  const LetterKey* entry = findFinal(csiLetters, final);
+  if (entry == nullptr) return Key{};
+  int modifierField = 1;
+  if (fieldCount_ == 2 && fields_[0] <= 1) {
+    modifierField = fields_[1];
+  } else if (fieldCount_ > 1 || fields_[0] > 1) {
+    return Key{};
+  }
+  return pcKey(entry->key, static_cast<unsigned char>(
+                               entry->modifiers | xtermModifiers(modifierField) | prefix));
+}
+
+Key KeyDecoder::finishSs3(unsigned char final) const {
+  if (unknown_) return Key{};
+  if (const CharacterKey* entry = findFinal(ss3Characters, final)) {
+    return Key{entry->code, 0};
+  }
+  const LetterKey* entry = findFinal(ss3Letters, final);
+  if (entry == nullptr) return Key{};
+  // ESC O x, the old ESC O m x and ESC O 1 ; m x.
+  int modifierField = 1;
+  if (fieldCount_ == 1) {
+    modifierField = fields_[0];
+  } else if (fieldCount_ == 2 && fields_[0] <= 1) {
+    modifierField = fields_[1];
+  } else if (fieldCount_ > 1) {
+    return Key{};
+  }
+  const unsigned char prefix = alt_ ? altKey : 0;
+  return pcKey(entry->key, static_cast<unsigned char>(
+                               entry->modifiers | xtermModifiers(modifierField) | prefix));
+}
+
+int KeyDecoder::stepUtf8(unsigned char byte, Key* out) {
+  if (byte < nextLow_ || byte > nextHigh_) {
+    // Malformed: the partial character is dropped, the byte read anew.
+    state_ = State::ground;
+    return stepGround(byte, out);
+  }
+  codePoint_ = (codePoint_ << 6) | (byte & 0x3Fu);
+  nextLow_ = 0x80;
+  nextHigh_ = 0xBF;
+  if (--continuationsLeft_ > 0) return 0;
+  state_ = State::ground;
+  // Only the PC codes above ASCII: a glyph such as U+263A would otherwise
+  // come out as a control character.
+  const int code = unicodeToCp437(codePoint_);
+  if (code < 128) return 0;
+  return put(Key{static_cast<unsigned char>(code), 0}, out);
+}

@@ -34,7 +34,45 @@ class KeyDecoder {
   void reset();
 
  private:
-  unsigned char held_[40] = {};
-  int heldLength_ = 0;
+  enum class State : unsigned char {
+    ground,        // nothing held
+    escape,        // ESC
+    escapeEscape,  // ESC ESC: Alt+Esc, or the Alt prefix of a sequence
+    csi,           // ESC [ and what followed
+    linuxKey,      // ESC [ [ (Linux console F1 to F5)
+    ss3,           // ESC O and what followed
+    utf8,          // a UTF-8 lead byte and some of its continuation bytes
+  };
+  static constexpr int maxParameters = 4;
+
+  int step(unsigned char byte, Key* out);
+  int stepGround(unsigned char byte, Key* out);
+  int stepEscape(unsigned char byte, Key* out);
+  int stepEscapeEscape(unsigned char byte, Key* out);
+  int stepSequence(unsigned char byte, Key* out);
+  int stepUtf8(unsigned char byte, Key* out);
+  int abandon(unsigned char byte, Key* out);
+  void startSequence(State state, bool alt);
+  void addParameterByte(unsigned char byte);
+  Key finishCsi(unsigned char final) const;
+  Key finishSs3(unsigned char final) const;
+
+  State state_ = State::ground;
   long long lastByteMs_ = 0;
+
+  // The sequence being read. Only these few fields are kept however long
+  // it runs, so an endless parameter run holds no more memory.
+  bool alt_ = false;          // an extra ESC came first
+  bool empty_ = true;         // nothing yet after ESC [ or ESC O
+  bool unknown_ = false;      // a marker, intermediate or extra field: no key of ours
+  bool afterDigit_ = false;   // the last byte was a digit
+  bool intermediate_ = false; // an intermediate byte 0x20-0x2F was seen
+  int fieldCount_ = 0;        // parameters seen so far (0 when none)
+  int fields_[maxParameters] = {};
+
+  // The UTF-8 character being read.
+  unsigned codePoint_ = 0;
+  int continuationsLeft_ = 0;
+  unsigned char nextLow_ = 0x80;   // range of the next continuation byte
+  unsigned char nextHigh_ = 0xBF;
 };

@@ -1,0 +1,39 @@
+// Helpers shared by the console's own files; the game never sees these.
+// None of them services the F10 trap: only the public operations do.
+#pragma once
+
+#include <string_view>
+
+#include "console/key_decoder.h"
+
+// Print rules. placeCharacter puts one code at the print position (a line
+// end first when the line is full); lineEnd goes to column 1 of the next row
+// (rows 1 to 24 scroll; row 25 never does); fitRule starts a new line first
+// when length characters will not fit in what is left of the row.
+void placeCharacter(unsigned char code);
+void lineEnd();
+void fitRule(long length);
+void printLine(std::string_view text, bool withLineEnd);
+
+// Counts every scroll of rows 1 to 24, so a caller that remembers screen
+// positions can tell that they moved up.
+extern long scrollCount;
+
+// Reads what the player typed, without waiting: F10 goes to the trap once it
+// is armed, every other key to the queue. Stops reading while the queue is
+// full, so nothing is dropped.
+void readKeyboard();
+
+// Sleeps until a key may have arrived (at most 50 ms, less when a held lone
+// Esc is due), then reads and resolves a held Esc that has timed out.
+void waitForKeyboard();
+
+// Takes the next queued key; false when none is queued.
+bool takeKey(Key& key);
+
+// Reads the keyboard, then runs the F10 handler if the trap is armed, has a
+// handler and is pending (once per run).
+void serviceTrap();
+
+// Reports a bad argument, waits for one key and ends with status 1.
+[[noreturn]] void illegalFunctionCall();

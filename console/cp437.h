@@ -1,0 +1,15 @@
+// The PC character set (code page 437) and Unicode, both ways, and UTF-8
+// encoding. Plain functions over one fixed table.
+#pragma once
+
+// The Unicode code point shown for a PC character code 0..255. Codes 1 to 31
+// and 127 are the PC's glyphs (smileys, arrows, the house); 0 shows as a blank.
+unsigned cp437ToUnicode(unsigned char code);
+
+// The PC character code for a code point, or -1 when the PC set has none.
+// Control characters (U+0000 to U+001F, U+007F) have none; their glyphs do.
+int unicodeToCp437(unsigned codePoint);
+
+// Writes the UTF-8 form of codePoint to out (room for 4 bytes) and returns
+// its length. A surrogate or a value beyond U+10FFFF is written as U+FFFD.
+int encodeUtf8(unsigned codePoint, char* out);

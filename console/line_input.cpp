@@ -1,0 +1,103 @@
+// inputNumber: a typed line with echo, read as a number.
+#include "console/console.h"
+#include "console/console_internal.h"
+#include "console/console_state.h"
+#include "console/number_grammar.h"
+
+namespace {
+constexpr unsigned char enterCode = 13;
+constexpr unsigned char backspaceCode = 8;
+
+struct Position {
+  int row;
+  int column;
+};
+
+// The line being typed and where each of its characters was echoed, so
+// Backspace can blank the right cell even after the echo scrolled.
+char line[longestInputLine];
+Position echoedAt[longestInputLine];
+int lineLength = 0;
+
+void followScrolls(long scrollsSeen) {
+  long moved = scrollCount - scrollsSeen;
+  if (moved == 0) return;
+  for (int i = 0; i < lineLength; ++i) {
+    // Row 25 never scrolls; characters pushed off row 1 have no cell left.
+    if (echoedAt[i].row <= 24) echoedAt[i].row -= static_cast<int>(moved);
+  }
+}
+
+void echo(unsigned char code) {
+  if (lineLength == longestInputLine) return;
+  long scrollsSeen = scrollCount;
+  placeCharacter(code);
+  followScrolls(scrollsSeen);
+  line[lineLength] = static_cast<char>(code);
+  echoedAt[lineLength] = Position{console.printRow, console.printColumn - 1};
+  ++lineLength;
+}
+
+void rubOut() {
+  if (lineLength == 0) return;
+  --lineLength;
+  Position at = echoedAt[lineLength];
+  console.printRow = at.row < 1 ? 1 : at.row;
+  console.printColumn = at.column;
+  if (at.row >= 1) {
+    Cell& cell = console.screen[at.row - 1][at.column - 1];
+    cell = Cell{' ', static_cast<unsigned char>(console.currentForeground),
+                static_cast<unsigned char>(console.currentBackground % 8)};
+  }
+}
+
+Key nextKey() {
+  Key key;
+  while (!takeKey(key)) {
+    flushOutput();
+    waitForKeyboard();
+  }
+  return key;
+}
+
+// Reads keys until Enter. F10 only sets the trap pending meanwhile: it is
+// serviced by the first operation after the number is complete.
+void readLine() {
+  lineLength = 0;
+  for (;;) {
+    Key key = nextKey();
+    if (key.code == enterCode) return;
+    if (key.code == backspaceCode) {
+      rubOut();
+    } else if (key.code >= 32 && key.code <= 126) {
+      echo(key.code);
+    }
+  }
+}
+
+void redoFromStart() {
+  lineEnd();
+  printLine("Redo from start", true);
+}
+}  // namespace
+
+float inputNumber(std::string_view prompt) {
+  serviceTrap();
+  console.lineInputWaiting = true;
+  for (;;) {
+    // The prompt goes where the cursor is, without the fit rule.
+    for (char c : prompt) placeCharacter(static_cast<unsigned char>(c));
+    readLine();
+    lineEnd();
+    ParsedNumber number = parseNumber(std::string_view(line, static_cast<size_t>(lineLength)));
+    if (number.status == NumberStatus::ok) {
+      console.lineInputWaiting = false;
+      return number.value;
+    }
+    if (number.status == NumberStatus::overflow) {
+      lineEnd();
+      printLine("Overflow", false);
+    }
+    redoFromStart();
+  }
+}

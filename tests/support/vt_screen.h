@@ -1,0 +1,70 @@
+// A small terminal emulator for tests: applies the bytes the program sends
+// to an 80 x 25 grid of cells and keeps the cursor, so a test can compare
+// what a player would see with the screen model.
+//
+// It knows only the sequences the program is meant to send and records an
+// error for anything else, and for output that would look wrong on some
+// real terminals: printing in the terminal's own default colours, a
+// relative move or a glyph while the cursor position is uncertain (after
+// column 80 was written), a move past the screen's edge, a line feed that
+// would scroll, writing column 80 with autowrap on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/cell.h"
+
+class VtScreen {
+ public:
+  // Colour numbers in cells are PC numbers; this one marks a cell drawn
+  // without a known colour (the terminal's default, or never drawn).
+  static constexpr unsigned char unknownColour = 255;
+
+  // A screen as a terminal holds it before the program starts: every cell
+  // unknown (code 1, unknown colours), cursor position unknown, cursor
+  // visible, autowrap off (the terminal device turns it off at start).
+  VtScreen();
+
+  // Applies bytes; they may end in the middle of a sequence.
+  void feed(std::string_view bytes);
+
+  // The cell at row 1..25, column 1..80.
+  const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
+
+  // True when every cell looks as the model's (a blank's foreground and the
+  // difference between codes 0 and 32 do not show). Otherwise describes
+  // the first few differences in difference.
+  bool showsModel(const ScreenModel& model, std::string* difference = nullptr) const;
+
+  // Row r as text: printable codes as themselves, the blocks as '1' '2' '3'
+  // (176, 177, 219), anything else as '~'.
+  std::string rowText(int row) const;
+
+  int cursorRow = 0;      // 0: unknown
+  int cursorColumn = 0;   // 0: unknown
+  bool cursorVisible = true;
+  int cursorShape = 0;    // last DECSCUSR parameter
+  bool autowrap = false;
+  int foreground = unknownColour;  // current SGR colours as PC numbers
+  int background = unknownColour;
+
+  std::string errors;     // empty while every byte was understood
+
+ private:
+  void control(unsigned char byte);
+  void printable(unsigned char code);
+  void sequence(char final);
+  void colours();
+  void erase(int fromRow, int fromColumn, int toRow, int toColumn);
+  void moveBy(int rows, int columns);
+  void fail(const std::string& why);
+  int parameter(int index, int fallback) const;
+
+  Cell cells_[modelRows][modelColumns];
+
+  enum class State { ground, escape, csi, utf8 } state_ = State::ground;
+  std::string sequence_;   // the bytes of the sequence being read
+  int utf8Left_ = 0;
+  unsigned utf8Value_ = 0;
+};

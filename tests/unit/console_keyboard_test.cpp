@@ -1,0 +1,112 @@
+#include <functional>
+#include <string>
+
+#include "tests/unit/console_fixture.h"
+
+namespace {
+
+class Keyboard : public ConsoleTest {};
+
+TEST_F(Keyboard, KeysComeOutInOrderOnePerPoll) {
+  device.type("ab7\r");
+  device.type(std::string(1, '\x7f'));
+  EXPECT_EQ(pollKey(), "a");
+  EXPECT_EQ(pollKey(), "b");
+  EXPECT_EQ(pollKey(), "7");
+  EXPECT_EQ(pollKey(), "\r");
+  EXPECT_EQ(pollKey(), "\b");
+  EXPECT_EQ(pollKey(), "");
+}
+
+TEST_F(Keyboard, EmptyPollSleepsAtMostFiftyMilliseconds) {
+  EXPECT_EQ(pollKey(), "");
+  EXPECT_EQ(device.clockMs, 50);
+}
+
+TEST_F(Keyboard, KeyArrivingDuringTheSleepIsReturned) {
+  device.typeAfterReads(2, "x");  // the read after the sleep
+  EXPECT_EQ(pollKey(), "x");
+}
+
+TEST_F(Keyboard, KeyPressedWhileDrawingEndsTheNextWaitAtOnce) {
+  device.typeAfterReads(2, "k");
+  for (int i = 0; i < 5; ++i) printText("drawing", false);
+  long long before = device.clockMs;
+  EXPECT_EQ(pollKey(), "k");
+  EXPECT_EQ(device.clockMs, before);
+}
+
+TEST_F(Keyboard, FullQueueDropsNothing) {
+  std::string typed;
+  for (int i = 0; i < keyQueueCapacity + 300; ++i) typed += static_cast<char>('a' + i % 26);
+  device.type(typed);
+  printText("", false);  // a service point reads as much as fits
+  EXPECT_LE(console.keyCount, keyQueueCapacity);
+  std::string taken;
+  for (std::string key = pollKey(); !key.empty(); key = pollKey()) taken += key;
+  EXPECT_EQ(taken, typed);
+}
+
+TEST_F(Keyboard, KeysWithoutACharacterAreZeroAndScanCode) {
+  if (!decoderReadsF10()) GTEST_SKIP() << "key decoder does not read escape sequences yet";
+  device.type("\x1b[A");
+  device.type(f10Bytes);  // an ordinary key before the trap is armed
+  EXPECT_EQ(pollKey(), std::string("\0\x48", 2));
+  EXPECT_EQ(pollKey(), std::string("\0\x44", 2));
+}
+
+TEST_F(Keyboard, LoneEscIsReturnedAfterItsWait) {
+  if (!decoderReadsF10()) GTEST_SKIP() << "key decoder does not read escape sequences yet";
+  device.type("\x1b");
+  EXPECT_EQ(pollKey(), "\x1b");
+  EXPECT_LE(device.clockMs, 50);
+}
+
+class Flushing : public ConsoleTest {};
+
+TEST_F(Flushing, EveryKeyLookSendsWhatChangedAndNothingElse) {
+  printText("hello", false);
+  EXPECT_EQ(device.writes, 0);  // printing alone sends nothing
+  pollKey();
+  EXPECT_EQ(device.writes, 1);
+  pollKey();
+  EXPECT_EQ(device.writes, 1);  // nothing changed: nothing sent
+  std::string sent = device.output;
+  printText("x", false);
+  pollKey();
+  EXPECT_EQ(device.writes, 2);
+  EXPECT_GT(device.output.size(), sent.size());
+}
+
+TEST_F(Flushing, RepaintRequestSendsTheScreenAgain) {
+  printText("hello", false);
+  pollKey();
+  device.repaintRequest = true;
+  pollKey();
+  EXPECT_EQ(device.writes, 2);
+  EXPECT_FALSE(device.repaintRequest);
+}
+
+TEST_F(Flushing, LostTerminalEndsTheProcess) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"write fails", [] { pollKey(); }},
+      {"read fails", [] { printText("", false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startConsole(device);
+    device.gone = true;
+    try {
+      c.act();
+      ADD_FAILURE() << "no exit";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 129);
+    }
+  }
+}
+
+}  // namespace
