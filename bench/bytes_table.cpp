@@ -80,6 +80,7 @@ Streams renderAll(const std::vector<Frame>& frames, bool& cursesOk) {
   NaiveRenderer naive;
   CursesRenderer curses;
   cursesOk = curses.open();
+  s.naiveBytes.push_back(NaiveRenderer::setup);
   for (const Frame& frame : frames) {
     s.ours.push_back(static_cast<long>(frame.bytes.size()));
     s.oursBytes.push_back(frame.bytes);
@@ -132,6 +133,7 @@ int rerenderMismatches(const std::vector<Frame>& frames) {
   int bad = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
     const Frame& f = frames[i];
+    if (f.cleared) renderer.noteClear(f.clearBlank);
     long n = renderer.render(f.screen, f.cursorRow, f.cursorColumn, f.cursorShown, out);
     if (std::string(out, static_cast<size_t>(n)) != f.bytes && bad++ == 0)
       std::printf("  renderer: frame %zu differs from what the console sent (%ld against %zu bytes)\n",
@@ -212,7 +214,9 @@ void printTable(const std::vector<Frame>& frames, const std::vector<Scenario>& l
     long curses = total(s.curses, sc.frames);
     long naive = total(s.naive, sc.frames);
     double ratio = curses > 0 ? double(ours) / double(curses) : 0.0;
-    std::string verdict = cursesOk && ratio <= ncursesRatioTarget ? "<= 0.9 met" : "<= 0.9 NOT MET";
+    std::string verdict = !cursesOk || curses == 0 ? "<= 0.9 n/a"
+                          : ratio <= ncursesRatioTarget ? "<= 0.9 met"
+                                                        : "<= 0.9 NOT MET";
     if (&sc == &list.back())
       verdict += ours < wholeGameTarget ? ", < 30,000 met" : ", < 30,000 NOT MET";
     std::printf("  %-36s %9ld %9ld %9ld %13.3f  %s%s\n", sc.name, ours, curses, naive, ratio,
@@ -258,7 +262,7 @@ int main(int argc, char** argv) {
   check(rerenderMismatches(frames) == 0, "a fresh Renderer fed the frames sends the recorded bytes");
   check(cursesOk, "ncurses starts on xterm-256color");
   check(badFrames(frames, s.oursBytes, 0, "ours") == 0, "our bytes draw every frame");
-  check(badFrames(frames, s.naiveBytes, 0, "naive") == 0, "the naive bytes draw every frame");
+  check(badFrames(frames, s.naiveBytes, 1, "naive") == 0, "the naive bytes draw every frame");
   if (cursesOk) check(badFrames(frames, s.cursesBytes, 1, "ncurses") == 0, "the ncurses bytes draw every frame");
   if (checkOnly) return failures == 0 ? 0 : 1;
 

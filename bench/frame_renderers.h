@@ -37,6 +37,9 @@ void clearedModel(ScreenModel& model);
 class NaiveRenderer {
  public:
   NaiveRenderer() { clearedModel(shown_); }
+  // Brings a terminal to the start state (cleared, 7 on 0, cursor hidden);
+  // not counted, like ncurses' own start-up.
+  static constexpr const char* setup = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
   // Appends this frame's bytes to out and returns their count.
   long render(const Frame& frame, std::string& out);
 

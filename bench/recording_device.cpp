@@ -56,6 +56,7 @@ bool RecordingDevice::writeOutput(const char* data, long length) {
   frame.label = label;
   frame.firstAfterMark = marked_;
   marked_ = false;
+  frame.cleared = takeClearHint(frame.clearBlank);
   frame.bytes.assign(data, static_cast<size_t>(length));
   return true;
 }

@@ -17,7 +17,12 @@ struct Frame {
   int label = 0;          // what the driver was doing (see scripted_game.h)
   bool firstAfterMark = false;  // the first frame since the label was set
   std::string bytes;      // what our console sent for this frame
+  bool cleared = false;   // clearScreen ran since the previous frame
+  Cell clearBlank{};      // the blank it cleared to
 };
+
+// True once after each clearScreen the game made; blank is the cell it left.
+bool takeClearHint(Cell& blank);
 
 class RecordingDevice : public MemoryDevice {
  public:

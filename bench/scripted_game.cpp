@@ -74,6 +74,9 @@ void runGameBody(RecordingDevice&) { runGame(); }
 }  // namespace
 
 void appendWalk(std::vector<std::string>& keys, int& row, int& column, int toRow, int toColumn) {
+  bool onGrid = toRow >= 1 && toRow <= gridRowCount && toColumn >= 1 &&
+                toColumn <= 2 * gridRowLength - 1 && toColumn % 2 == 1;
+  if (!onGrid) return;  // not a letter cell: no walk reaches it
   while (row != toRow || column != toColumn) {
     int rowStep = sign(toRow - row);
     int columnStep = sign(toColumn - column);
