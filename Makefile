@@ -1,10 +1,11 @@
 # Quick start: `make play` builds and starts the game; `make test` builds and
-# runs every test through CTest; `make bench` builds and runs the benchmarks.
+# runs every test through CTest; `make bench` builds and runs the benchmarks;
+# `make package` builds a Debian package.
 BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 
-.PHONY: play test bench build configure clean
+.PHONY: play test bench build configure clean package
 
 play: build
 	@./$(BUILD)/wordsearch
@@ -20,6 +21,9 @@ bench: build
 
 build: configure
 	cmake --build $(BUILD) -j$$(nproc)
+
+package: build
+	cmake --build $(BUILD) --target package
 
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)

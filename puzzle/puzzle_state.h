@@ -3,6 +3,7 @@
 // puzzle colour and the last key read. All program-wide, all 1-based.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,7 @@ struct Highlight {
   int length;
   HighlightCell cells[longestWord];  // first letter to last
 };
-extern const Highlight highlightCells[puzzleWords + 1];  // 1..20
+extern const std::array<Highlight, puzzleWords + 1> highlightCells;  // 1..20
 
 // The number typed at the colour prompt, as typed when within 1..15, else 7.
 // Every use takes puzzleColourNumber(): rounded, halves to even.

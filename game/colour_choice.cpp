@@ -1,0 +1,21 @@
+// The colour choice: a chart of the colour numbers, each in its own colour,
+// and one typed number that becomes the puzzle colour.
+#include "console/console.h"
+#include "game/screens.h"
+#include "puzzle/puzzle_state.h"
+
+void chooseColour() {
+  clearScreen();
+  for (int i = 1; i <= 15; ++i) {
+    setColour(i, 0);
+    printNumber(static_cast<float>(i));
+  }
+  printText("", true);
+  setColour(7, 0);
+  float v = inputNumber("PLEASE TYPE THE BACKGROUND COLOR YOU PREFER:");
+  clearScreen();
+  // Judged as typed, before rounding: 0.6 and 15.3 are out of range.
+  if (v < 1 || v > 15) v = 7;
+  puzzleColour = v;
+  setColour(puzzleColourNumber(), 0);
+}

@@ -1,4 +1,0 @@
-// Placeholder; replaced by colour_choice.cpp.
-#include "game/screens.h"
-
-void chooseColour() {}

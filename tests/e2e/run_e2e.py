@@ -1,0 +1,35 @@
+"""Runs end-to-end tests against the game binary in tmux.
+
+    python3 run_e2e.py path/to/wordsearch test_module[.Class] ...
+
+Exits 77 (reported as skipped) when tmux is not installed.
+"""
+
+import os
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import driver  # noqa: E402
+import game_flow  # noqa: E402
+
+SKIP = 77
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    if not driver.tmux_available():
+        print("tmux is not installed: end-to-end tests skipped")
+        return SKIP
+    game_flow.BINARY = os.path.abspath(sys.argv[1])
+    suite = unittest.defaultTestLoader.loadTestsFromNames(sys.argv[2:])
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,59 @@
+// A fresh run for each play test: the console on a scripted player, the
+// puzzle set up, the F10 trap armed with the exit handler.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "console/console.h"
+#include "console/console_state.h"
+#include "game/start_up.h"
+#include "play_script.h"
+#include "puzzle/play.h"
+#include "puzzle/puzzle_state.h"
+
+inline void PrintTo(const Cell& c, std::ostream* os) {
+  *os << "'" << (c.code >= 32 && c.code < 127 ? static_cast<char>(c.code) : '?') << "' ("
+      << int{c.code} << ") " << int{c.foreground} << " on " << int{c.background};
+}
+
+// The model's cell at (row, column), and cells as the puzzle shows them:
+// normal text is colour on black, highlighted text black on colour.
+inline Cell cell(int row, int column) { return console.screen[row - 1][column - 1]; }
+inline Cell normal(char code, int colour) {
+  return Cell{static_cast<unsigned char>(code), static_cast<unsigned char>(colour), 0};
+}
+inline Cell reversed(char code, int colour) {
+  return Cell{static_cast<unsigned char>(code), 0, static_cast<unsigned char>(colour % 8)};
+}
+
+class PlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    startConsole(player);
+    initWordList();
+    armF10Trap();
+    setF10Handler(exitHandler);
+    initGrid();
+  }
+
+  // The colour choice made without showing it: as chooseColour leaves it.
+  void usePuzzleColour(float colour) {
+    puzzleColour = colour;
+    setColour(puzzleColourNumber(), 0);
+  }
+
+  // Runs what ends the program and returns its exit status (-1 if it did not).
+  template <typename Run>
+  static int exitStatusOf(Run run) {
+    try {
+      run();
+    } catch (const ProgramExit& exit) {
+      return exit.status;
+    }
+    return -1;
+  }
+
+  ScriptedPlayer player;
+};

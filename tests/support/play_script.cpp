@@ -1,0 +1,57 @@
+#include "play_script.h"
+
+#include "console/console.h"
+#include "console/console_state.h"
+
+std::string movesBetween(int fromRow, int fromColumn, int toRow, int toColumn) {
+  std::string keys;
+  for (int r = fromRow; r < toRow; ++r) keys += '2';
+  for (int r = fromRow; r > toRow; --r) keys += '8';
+  for (int c = fromColumn; c < toColumn; c += 2) keys += '6';
+  for (int c = fromColumn; c > toColumn; c -= 2) keys += '4';
+  return keys;
+}
+
+std::string selectionKeys(int firstRow, int firstColumn, int lastRow, int lastColumn) {
+  return movesBetween(1, 1, firstRow, firstColumn) + std::string(enter) +
+         movesBetween(firstRow, firstColumn, lastRow, lastColumn) + std::string(enter);
+}
+
+std::string selectionKeys(const AnswerEntry& e) {
+  return selectionKeys(e.firstRow, e.firstColumn, e.lastRow, e.lastColumn);
+}
+
+std::string reversedSelectionKeys(const AnswerEntry& e) {
+  return selectionKeys(e.lastRow, e.lastColumn, e.firstRow, e.firstColumn);
+}
+
+long ScriptedPlayer::readInput(unsigned char* buffer, long capacity) {
+  long n = MemoryDevice::readInput(buffer, capacity);
+  lastReadEmpty_ = n == 0;
+  return n;
+}
+
+void ScriptedPlayer::waitForInput(int timeoutMs) {
+  if (lastReadEmpty_ && next_ < steps_.size()) {
+    Step& step = steps_[next_++];
+    if (step.look) step.look();
+    type(step.keys);
+    lastReadEmpty_ = false;
+    return;
+  }
+  MemoryDevice::waitForInput(timeoutMs);
+}
+
+std::string screenText(int row, int fromColumn, int toColumn) {
+  std::string s;
+  for (int c = fromColumn; c <= toColumn; ++c) s += static_cast<char>(console.screen[row - 1][c - 1].code);
+  return s;
+}
+
+bool rowBlank(int row, int fromColumn, int toColumn) {
+  return screenText(row, fromColumn, toColumn) == std::string(static_cast<size_t>(toColumn - fromColumn + 1), ' ');
+}
+
+unsigned nextGeneratorState(unsigned state) { return (state * 16598013u + 12820163u) % 16777216u; }
+
+int bandColour(unsigned state) { return roundHalfEven(state / 16777216.0 * 15); }

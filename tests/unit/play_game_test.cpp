@@ -1,0 +1,158 @@
+// Whole games from the colour choice to the end of the run, played by a
+// scripted player who looks at the screen between selections.
+#include <cstdio>
+
+#include "game/screens.h"
+#include "tests/support/play_fixture.h"
+
+namespace {
+
+using PlayGame = PlayTest;
+
+constexpr int colour = 11;  // shows as 3 behind highlighted letters
+
+void expectWordShown(int k, bool found) {
+  const Highlight& h = highlightCells[k];
+  for (int i = 0; i < h.length; ++i) {
+    const HighlightCell& c = h.cells[i];
+    Cell expected = found ? reversed(c.letter, colour)
+                          : normal(static_cast<char>(c.letter - 'A' + 'a'), colour);
+    EXPECT_EQ(cell(c.row, c.column), expected) << "word " << k << " letter " << i;
+  }
+  Cell listed = cell(k, 41);
+  EXPECT_EQ(listed, found ? reversed(wordList[k][0], colour)
+                          : normal(wordList[k][0], colour)) << "list row " << k;
+}
+
+void expectMissShown(int markerRow, int markerColumn) {
+  EXPECT_EQ(screenText(24, 15, 63), "YOU HAVE MADE AN ERROR... PRESS ANY KEY TO GO ON.");
+  EXPECT_EQ(cell(24, 15), normal('Y', colour));
+  EXPECT_EQ(cell(markerRow, markerColumn), reversed('1', colour));
+}
+
+// A fresh selection after a redraw: marker gone, error line blank, cursor
+// back on the top-left letter.
+void expectFreshSelection() {
+  EXPECT_TRUE(rowBlank(24, 15, 66));
+  EXPECT_EQ(console.printRow, 1);
+  EXPECT_EQ(console.printColumn, 1);
+  for (int r = 1; r <= 19; ++r) {
+    for (int c = 1; c <= 39; c += 2) ASSERT_NE(cell(r, c).code, '1') << r << "," << c;
+  }
+}
+
+TEST_F(PlayGame, FindEveryWordWithMissesOnTheWayToTheEnd) {
+  const AnswerEntry* a = answerTable;
+  player.type("11\r");
+  player.then([] {
+    for (int k = 1; k <= 20; ++k) expectWordShown(k, false);
+    EXPECT_EQ(screenText(21, 1, 10), "(F10=EXIT)");
+    expectFreshSelection();
+  }, reversedSelectionKeys(a[1]));
+  player.then([] { expectMissShown(11, 13); }, "k");
+  player.then([] {
+    expectFreshSelection();
+    EXPECT_EQ(cell(11, 13), normal(gridLetters[11][7], colour));
+    expectWordShown(1, false);
+  }, selectionKeys(a[1]));
+  player.then([] {
+    expectWordShown(1, true);
+    expectFreshSelection();
+    EXPECT_EQ(cell(11, 27), normal(gridLetters[11][14], colour));  // next to the word
+  }, selectionKeys(a[21]));                                        // the palindrome from its end
+  player.then([] { expectWordShown(18, true); }, selectionKeys(a[18]));
+  player.then([] { expectMissShown(17, 1); }, "k");
+  player.then(selectionKeys(a[1]));  // found already
+  player.then([] { expectMissShown(11, 25); }, "k");
+  player.then(movesBetween(1, 1, 6, 9) + "\r\r");  // Enter twice on one cell
+  player.then([] { expectMissShown(6, 9); }, "k");
+  std::string rest;
+  for (int k = 20; k >= 3; --k) {
+    if (k != 18) rest += selectionKeys(a[k]);
+  }
+  player.then(rest);
+  player.then([] {
+    for (int k = 3; k <= 20; ++k) expectWordShown(k, true);
+    expectWordShown(2, false);
+  }, selectionKeys(a[2]));
+  player.then([] {
+    // Straight from the last match to the bands: no grid is drawn again.
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 79; ++c) {
+        if (r == 13 && c >= 12 && c <= 66) continue;
+        ASSERT_EQ(cell(r, c).code, static_cast<unsigned char>(mediumShade)) << r << "," << c;
+      }
+      EXPECT_EQ(cell(r, 80), normal(' ', colour)) << r;
+    }
+    EXPECT_EQ(screenText(13, 12, 66), " CONGRADULATIONS! YOU HAVE COMPLETED THIS WORD SEARCH! ");
+    EXPECT_EQ(cell(13, 20), normal('U', 7));
+  }, "v");
+
+  int status = exitStatusOf([] {
+    chooseColour();
+    playPuzzle();
+    showVictory();
+    exitHandler();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(player.stepsLeft(), 0);
+  for (int k = 1; k <= 20; ++k) EXPECT_EQ(foundFlags[k], 1);
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) ASSERT_EQ(cell(r, c), normal(' ', 7)) << r << "," << c;
+  }
+  EXPECT_EQ(console.currentForeground, 7);
+  EXPECT_EQ(console.currentBackground, 0);
+}
+
+// Keys typed while the screen is drawn wait their turn: each pass takes the
+// next keys, the miss message takes one, nothing is lost or doubled.
+TEST_F(PlayGame, KeysTypedAheadAreTakenOnePassAtATime) {
+  for (int k = 1; k <= 20; ++k) foundFlags[k] = 1;
+  foundFlags[5] = foundFlags[16] = 0;
+  usePuzzleColour(colour);
+  player.typeAfterReads(1, "\r\r" "m" + selectionKeys(answerTable[16]));
+  player.typeAfterReads(3, selectionKeys(answerTable[16]) + "m" + selectionKeys(answerTable[5]));
+  playPuzzle();
+  EXPECT_EQ(foundFlags[5], 1);
+  EXPECT_EQ(foundFlags[16], 1);
+  EXPECT_TRUE(rowBlank(24, 15, 66));
+  // Two misses were shown: Enter twice on (1, 1), then word 16 again.
+  size_t first = player.output.find("YOU HAVE MADE AN ERROR");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(player.output.find("YOU HAVE MADE AN ERROR", first + 1), std::string::npos);
+}
+
+// Bytes sent to the terminal for the drawings of the puzzle screen and the
+// victory screen (a measurement, reported, not judged).
+TEST_F(PlayGame, ReportBytesSentForTheMainDrawings) {
+  usePuzzleColour(colour);
+  clearScreen();
+  flushOutput();
+  size_t before = player.output.size();
+  drawPuzzleScreen();
+  flushOutput();
+  size_t firstDrawing = player.output.size() - before;
+
+  firstRow = answerTable[8].firstRow, firstColumn = answerTable[8].firstColumn;
+  lastRow = answerTable[8].lastRow, lastColumn = answerTable[8].lastColumn;
+  ASSERT_TRUE(matchSelection());
+  before = player.output.size();
+  drawPuzzleScreen();
+  flushOutput();
+  size_t afterMatch = player.output.size() - before;
+
+  player.type("v");
+  before = player.output.size();
+  showVictory();
+  flushOutput();
+  size_t victory = player.output.size() - before;
+
+  RecordProperty("first_drawing_bytes", static_cast<int>(firstDrawing));
+  RecordProperty("drawing_after_match_bytes", static_cast<int>(afterMatch));
+  RecordProperty("victory_bytes", static_cast<int>(victory));
+  std::printf("bytes: first drawing %zu, after a match %zu, victory screen %zu\n", firstDrawing,
+              afterMatch, victory);
+  EXPECT_GT(firstDrawing, 0u);
+}
+
+}  // namespace
