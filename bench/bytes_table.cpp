@@ -103,6 +103,18 @@ Streams renderAll(const std::vector<Frame>& frames, bool& cursesOk) {
   return s;
 }
 
+// A blank's foreground never shows, so renderers may leave it as it falls.
+bool looksSame(const ScreenModel& a, const ScreenModel& b) {
+  for (int r = 0; r < modelRows; ++r)
+    for (int c = 0; c < modelColumns; ++c) {
+      const Cell& x = a[r][c];
+      const Cell& y = b[r][c];
+      bool same = x.code == ' ' ? y.code == ' ' && x.background == y.background : x == y;
+      if (!same) return false;
+    }
+  return true;
+}
+
 // Feeds a stream frame by frame into an emulator; counts frames whose
 // picture or shown cursor differs from the model.
 int badFrames(const std::vector<Frame>& frames, const std::vector<std::string>& bytes,
@@ -113,7 +125,7 @@ int badFrames(const std::vector<Frame>& frames, const std::vector<std::string>& 
   for (size_t i = 0; i < frames.size(); ++i) {
     emulator.feed(bytes[i + offset]);
     const Frame& f = frames[i];
-    bool same = std::memcmp(emulator.cells, f.screen, sizeof f.screen) == 0 &&
+    bool same = looksSame(emulator.cells, f.screen) &&
                 emulator.cursorShown == f.cursorShown &&
                 (!f.cursorShown ||
                  (emulator.row == f.cursorRow - 1 && emulator.column == f.cursorColumn - 1));
