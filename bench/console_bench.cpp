@@ -91,6 +91,45 @@ void unchangedDrawing(benchmark::State& state) {
   countBytes(state, device, bytes);
 }
 BENCHMARK(unchangedDrawing);
+// The two halves of the first drawing apart: the console calls alone (the
+// model only), and the diff and encoding of the flush alone.
+void drawingCallsOnly(benchmark::State& state) {
+  MemoryDevice device;
+  startPuzzle(device);
+  for (auto _ : state) {
+    drawPuzzleScreen();
+    benchmark::DoNotOptimize(console.screen);
+  }
+}
+BENCHMARK(drawingCallsOnly);
+
+void firstFlushOnly(benchmark::State& state) {
+  MemoryDevice device;
+  startPuzzle(device);
+  long bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    clearScreen();
+    flushOutput();
+    device.output.clear();
+    drawPuzzleScreen();
+    state.ResumeTiming();
+    flushOutput();
+    benchmark::DoNotOptimize(device.output.data());
+    bytes = static_cast<long>(device.output.size());
+  }
+  countBytes(state, device, bytes);
+}
+BENCHMARK(firstFlushOnly);
+
+// What timing a step costs here, for reading the figures above.
+void pauseAndResumeOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(pauseAndResumeOnly);
 }  // namespace
 
 BENCHMARK_MAIN();
