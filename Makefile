@@ -16,7 +16,7 @@ test: build
 bench: build
 	@test -x $(BUILD)/bench/bench_bytes || { echo "bench: not built (needs libncurses-dev and libbenchmark-dev)"; exit 1; }
 	./$(BUILD)/bench/bench_bytes
-	./$(BUILD)/bench/bench_console
+	./$(BUILD)/bench/bench_console --benchmark_repetitions=5 --benchmark_display_aggregates_only=true
 	python3 bench/latency.py $(BUILD)/wordsearch
 
 build: configure

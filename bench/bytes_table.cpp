@@ -234,6 +234,19 @@ void printTable(const std::vector<Frame>& frames, const std::vector<Scenario>& l
     std::printf("  %-36s %9ld %9ld %9ld %13.3f  %s%s\n", sc.name, ours, curses, naive, ratio,
                 verdict.c_str(), sc.frames.empty() ? " (no frames!)" : "");
   }
+  // Where the whole game's bytes go.
+  auto phase = [&](const char* name, int from, int to) {
+    std::vector<size_t> picked;
+    for (size_t i = 0; i < frames.size(); ++i)
+      if (frames[i].label >= from && frames[i].label <= to) picked.push_back(i);
+    long ours = total(s.ours, picked), curses = total(s.curses, picked);
+    std::printf("  %-36s %9ld %9ld %9ld %13.3f  (%zu flushes)\n", name, ours, curses,
+                total(s.naive, picked), curses > 0 ? double(ours) / double(curses) : 0.0,
+                picked.size());
+  };
+  phase("  title to colour choice", labelIntro, labelIntro);
+  phase("  play, every pass", labelFirstDraw, labelDrawAfterMiss);
+  phase("  victory screen, wipe and exit", labelVictory, labelVictory);
   // Every drawing after a match, not only the first: the mean.
   long ours = 0, curses = 0, naive = 0, count = 0;
   for (int k = 0;; ++k) {

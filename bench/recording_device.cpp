@@ -30,7 +30,6 @@ long RecordingDevice::readInput(unsigned char* buffer, long capacity) {
     emptyReads_ = 0;
     return n;
   }
-  sawEmpty_ = true;
   if (keysGiven == keys_.size() && ++emptyReads_ > emptyReadLimit) throw InputExhausted{};
   return 0;
 }

@@ -26,8 +26,9 @@ bool takeClearHint(Cell& blank);
 
 class RecordingDevice : public MemoryDevice {
  public:
-  // Keys are handed over one at a time, each only after the console has
-  // found the input empty once: a player who types after the screen shows.
+  // Keys are handed over one at a time, each only once the console waits
+  // for input (it has flushed and found no key): a player who types after
+  // the screen shows.
   void script(std::vector<std::string> keys);
 
   long readInput(unsigned char* buffer, long capacity) override;
