@@ -13,7 +13,8 @@ probe='extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { retur
 if ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get install -y libclang-rt-14-dev
+  $sudo apt-get update -qq || true
+  $sudo apt-get install -y -qq libclang-rt-14-dev
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
