@@ -1,16 +1,23 @@
 # Quick start: `make play` builds and starts the game; `make test` builds and
-# runs every test through CTest; `make package` builds a Debian package.
+# runs every test through CTest; `make bench` builds and runs the benchmarks;
+# `make package` builds a Debian package.
 BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 
-.PHONY: play test build configure clean package
+.PHONY: play test bench build configure clean package
 
 play: build
 	@./$(BUILD)/wordsearch
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
+
+bench: build
+	@test -x $(BUILD)/bench/bench_bytes || { echo "bench: not built (needs libncurses-dev and libbenchmark-dev)"; exit 1; }
+	./$(BUILD)/bench/bench_bytes
+	./$(BUILD)/bench/bench_console --benchmark_repetitions=5 --benchmark_display_aggregates_only=true
+	python3 bench/latency.py $(BUILD)/wordsearch
 
 build: configure
 	cmake --build $(BUILD) -j$$(nproc)
