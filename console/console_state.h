@@ -26,10 +26,8 @@ struct ConsoleState {
   bool cursorVisible = false;
   bool lineInputWaiting = false;  // inputNumber shows the cursor while it waits
 
-  // The terminal's size was measured since it last changed; it was found
-  // smaller than 80 x 25 and the picture has not been repainted since.
-  bool sizeChecked = false;
-  bool terminalTooSmall = false;
+  bool sizeChecked = false;       // measured since the terminal last reported a change
+  bool terminalTooSmall = false;  // the size message is up in place of the picture
 
   Key keys[keyQueueCapacity]{};
   int keyHead = 0;
