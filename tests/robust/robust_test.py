@@ -105,6 +105,7 @@ class Tmux:
             raise
 
     def start(self, under_shell, launch):
+        self.socket_path = self.run("display-message", "-p", "#{socket_path}").strip()
         self.pane_pid = int(self.run("display-message", "-p", "-t", "main", "#{pane_pid}").strip())
         self.pid = None
         if under_shell:
@@ -161,6 +162,13 @@ class Tmux:
 
     def kill_server(self):
         self.run("kill-server", check=False)
+        # Leave no socket behind.
+        path = getattr(self, "socket_path", "") or os.path.join(
+            os.environ.get("TMUX_TMPDIR", "/tmp"), f"tmux-{os.getuid()}", self.socket)
+        try:
+            os.unlink(path)
+        except FileNotFoundError:
+            pass
 
     def screen(self):
         """The pane's text, one string per row."""
