@@ -268,22 +268,25 @@ class Encoder {
 // Brings the pen to (row, column) of the row want: by a move, or by writing
 // the unchanged cells in between again when that is cheaper, counting the
 // colours next (the cell to be written there, or none) then needs.
+// No move to the right along a row is shorter than ESC [ C.
+constexpr long shortestRightMove = 3;
+
 void reach(Encoder& e, const Cell* want, int row, int column, const Cell* next) {
   const Pen& pen = e.pen();
-  Bytes move = cursorMove(pen, row, column);
-  if (move.length == 0) return;
+  bool known = pen.row != 0 && pen.column != 0;
+  if (known && pen.row == row && pen.column == column) return;
   int gap = column - pen.column;
-  if (pen.row == row && gap > 0 && gap <= longestGap) {
+  if (known && pen.row == row && gap > 0 && gap <= longestGap) {
     char buffer[longestGap * 12];
     Encoder trial(buffer, pen);
     for (int c = pen.column; c < column; ++c) trial.cell(want[c - 1]);
     long viaGap = trial.length();
-    long viaMove = move.length;
-    if (next) {
-      viaGap += colourChange(trial.pen(), *next).length;
-      viaMove += colourChange(pen, *next).length;
-    }
-    if (viaGap < viaMove) {
+    long colourAfterMove = next ? colourChange(pen, *next).length : 0;
+    if (next) viaGap += colourChange(trial.pen(), *next).length;
+    // Cheaper than any move: no need to price the moves (the common case of
+    // one unchanged blank between two letters).
+    if (viaGap < shortestRightMove + colourAfterMove ||
+        viaGap < cursorMove(pen, row, column).length + colourAfterMove) {
       e.append(trial);
       return;
     }
@@ -313,7 +316,16 @@ int blankTailStart(const Cell* want) {
 
 // Draws one row: cell by cell, or with its blank tail erased to the end of
 // the line when that comes out shorter.
+bool rowLooksSame(const Cell* want, const Cell* shown) {
+  if (std::memcmp(want, shown, sizeof(Cell) * modelColumns) == 0) return true;
+  for (int c = 0; c < modelColumns; ++c)
+    if (!sameLook(want[c], shown[c])) return false;
+  return true;
+}
+
 void drawRow(Encoder& e, const Cell* want, const Cell* shown, int row) {
+  // Most rows of most flushes have not changed at all.
+  if (rowLooksSame(want, shown)) return;
   int tail = blankTailStart(want);
   int eraseFrom = tail;
   while (eraseFrom < modelColumns && sameLook(want[eraseFrom], shown[eraseFrom])) ++eraseFrom;
