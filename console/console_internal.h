@@ -6,6 +6,10 @@
 
 #include "console/key_decoder.h"
 
+// The status the process ends with when its terminal goes away (hang-up,
+// end of input, a failed write), as SIGHUP would give.
+constexpr int terminalGoneStatus = 129;
+
 // Print rules. placeCharacter puts one code at the print position (a line
 // end first when the line is full); lineEnd goes to column 1 of the next row
 // (rows 1 to 24 scroll; row 25 never does); fitRule starts a new line first

@@ -9,7 +9,6 @@
 namespace {
 constexpr int longestKeyWaitMs = 50;
 constexpr int readChunk = 64;
-constexpr int terminalGoneStatus = 129;
 
 void queueKey(Key key) {
   if (console.trapArmed && isF10(key)) {

@@ -12,8 +12,6 @@
 namespace {
 char renderBuffer[Renderer::maxRenderBytes];
 
-// The status a process gets when its terminal hangs up.
-constexpr int terminalGoneStatus = 129;
 
 // How long the size wait sleeps between looks, unless a key or a resize
 // wakes it first.
