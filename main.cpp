@@ -12,5 +12,6 @@ int main() {
     return 1;
   }
   startConsole(*terminal);
+  console.renderer.setCursorShape(terminalTakesCursorShape());
   runGame();
 }

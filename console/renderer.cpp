@@ -418,7 +418,8 @@ long Renderer::render(const ScreenModel& model, int cursorRow, int cursorColumn,
 
   reach(e, model[cursorRow - 1], cursorRow, cursorColumn, nullptr);
   if (int(cursorShown) != cursorShown_) {
-    e.append(Encoder::text(cursorShown ? "\x1b[4 q\x1b[?25h" : "\x1b[?25l"));
+    if (cursorShown && cursorShape_) e.append(Encoder::text("\x1b[4 q"));
+    e.append(Encoder::text(cursorShown ? "\x1b[?25h" : "\x1b[?25l"));
     cursorShown_ = cursorShown;
   }
 

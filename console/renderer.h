@@ -13,6 +13,10 @@ class Renderer {
   // after a stop, resized): the next render repaints every cell.
   void invalidate();
 
+  // Whether the cursor's underline shape is asked for (DECSCUSR) when it is
+  // shown; off for terminals that do not know the request.
+  void setCursorShape(bool send) { cursorShape_ = send; }
+
   // Hint: the model was cleared to blank cells of this colour since the last
   // render, so erasing the terminal may be cheaper than cell updates.
   void noteClear(Cell blank);
@@ -25,6 +29,7 @@ class Renderer {
               bool cursorShown, char* out);
 
  private:
+  bool cursorShape_ = true;
   ScreenModel front_{};
   bool frontValid_ = false;
   int cursorRow_ = 0;        // 0: unknown

@@ -24,6 +24,10 @@ namespace {
 
 constexpr char startSequence[] = "\x1b[?7l\x1b[?25l";
 constexpr char restoreSequence[] = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
+// The Linux console knows no cursor shapes (its cursor is an underline
+// already) and would print the final "q" of one as a character.
+constexpr char linuxRestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+volatile sig_atomic_t cursorShapes = 1;
 
 // Signals that end the process: the terminal is given back first. Ctrl+
 // backslash and the crash signals are among them so that no way out leaves it raw.
@@ -72,7 +76,10 @@ void enterRawMode() {
 void restoreTerminal(bool discardTypedKeys) {
   if (terminalTaken) {
     terminalTaken = 0;
-    writeAll(restoreSequence, sizeof restoreSequence - 1);
+    if (cursorShapes)
+      writeAll(restoreSequence, sizeof restoreSequence - 1);
+    else
+      writeAll(linuxRestoreSequence, sizeof linuxRestoreSequence - 1);
   }
   if (discardTypedKeys) tcflush(STDIN_FILENO, TCIFLUSH);
   if (settingsSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
@@ -245,9 +252,13 @@ Device* openTerminalDevice() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
   if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) return nullptr;
   tzset();  // the time zone is read now, not at the first clock reading
+  const char* term = std::getenv("TERM");
+  cursorShapes = !(term != nullptr && std::strncmp(term, "linux", 5) == 0);
   settingsSaved = 1;
   installHandlers();
   enterRawMode();
   opened = true;
   return &terminal;
 }
+
+bool terminalTakesCursorShape() { return cursorShapes != 0; }

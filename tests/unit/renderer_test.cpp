@@ -37,11 +37,13 @@ class RendererTest : public ::testing::Test {
     EXPECT_EQ(screen.cursorRow, row);
     EXPECT_EQ(screen.cursorColumn, column);
     EXPECT_EQ(screen.cursorVisible, shown);
-    if (shown) {
+    if (shown && expectShape) {
       EXPECT_EQ(screen.cursorShape, 4);
     }
     return bytes;
   }
+
+  bool expectShape = true;
 
   // A known start: blank 7 on 0 with an 'x' at (1, 1), cursor shown at (10, 20).
   void startBlank() {
@@ -197,6 +199,17 @@ TEST_F(RendererTest, CursorShapeIsSentEachTimeItIsShown) {
   EXPECT_EQ(render(1, 1, true), "\x1b[4 q\x1b[?25h");
   renderer.invalidate();
   EXPECT_EQ(render(1, 1, true), "\x1b[40m\x1b[2J\x1b[H\x1b[4 q\x1b[?25h");
+}
+
+// The Linux console would print the "q" of a shape request as a letter.
+TEST_F(RendererTest, NoCursorShapeWhereTheTerminalDoesNotKnowIt) {
+  fill(model, cell(' ', 7, 0));
+  renderer.setCursorShape(false);
+  expectShape = false;
+  renderer.invalidate();
+  EXPECT_EQ(render(1, 1, true), "\x1b[40m\x1b[2J\x1b[H\x1b[?25h");
+  EXPECT_EQ(render(1, 1, false), "\x1b[?25l");
+  EXPECT_EQ(render(1, 1, true), "\x1b[?25h");
 }
 
 TEST_F(RendererTest, ErasesWhenThatIsCheaper) {
