@@ -7,7 +7,9 @@ GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 
 .PHONY: play test bench build configure clean package
 
-play: build
+# Only the game itself, so that the first start does not wait for the tests.
+play: configure
+	@cmake --build $(BUILD) --target wordsearch -j$$(nproc)
 	@./$(BUILD)/wordsearch
 
 test: build
