@@ -122,6 +122,26 @@ TEST_F(PlayGame, KeysTypedAheadAreTakenOnePassAtATime) {
   EXPECT_NE(player.output.find("YOU HAVE MADE AN ERROR", first + 1), std::string::npos);
 }
 
+// The match that finds the last word ends the play at once: the puzzle
+// screen is not drawn again, so the first-letter marker still stands and the
+// word is not yet shown highlighted when the victory screen takes over.
+TEST_F(PlayGame, LastMatchEndsThePlayWithoutDrawingAgain) {
+  for (int k = 1; k <= 20; ++k) foundFlags[k] = 1;
+  foundFlags[7] = 0;
+  usePuzzleColour(colour);
+  const AnswerEntry& last = answerTable[7];
+  player.type(selectionKeys(last));
+  playPuzzle();
+  EXPECT_EQ(foundFlags[7], 1);
+  EXPECT_EQ(cell(last.firstRow, last.firstColumn), reversed('1', colour));
+  const char lastLetter = gridLetters[last.lastRow][(last.lastColumn + 1) / 2];
+  EXPECT_EQ(cell(last.lastRow, last.lastColumn), normal(lastLetter, colour));
+  EXPECT_EQ(cell(7, 41), normal(wordList[7][0], colour));
+  expectWordShown(2, true);
+  EXPECT_EQ(console.currentForeground, colour);
+  EXPECT_EQ(console.currentBackground, 0);
+}
+
 // Bytes sent to the terminal for the drawings of the puzzle screen and the
 // victory screen (a measurement, reported, not judged).
 TEST_F(PlayGame, ReportBytesSentForTheMainDrawings) {
