@@ -12,6 +12,5 @@ int main() {
     return 1;
   }
   startConsole(*terminal);
-  console.renderer.setCursorShape(terminalTakesCursorShape());
   runGame();
 }

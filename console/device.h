@@ -18,6 +18,10 @@ class Device {
   // waiting or not (the key queue is full and nothing can be read).
   virtual void sleepFor(int timeoutMs) { waitForInput(timeoutMs); }
 
+  // False for terminals that would print a cursor-shape request instead of
+  // obeying it (the Linux console).
+  virtual bool takesCursorShape() { return true; }
+
   // Writes all of data, completing short or interrupted writes. Returns
   // false when the terminal is gone for good.
   virtual bool writeOutput(const char* data, long length) = 0;

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/console_internal.h"
 #include "console/console_state.h"
+#include "console/device.h"
 
 ConsoleState console;
 long scrollCount = 0;
@@ -31,6 +32,7 @@ void scrollTextWindow() {
 void startConsole(Device& device) {
   console = ConsoleState{};
   console.device = &device;
+  console.renderer.setCursorShape(device.takesCursorShape());
   console.renderer.invalidate();
 }
 

@@ -148,6 +148,8 @@ constexpr long long checkIntervalNs = 1000000;
 
 class TerminalDevice final : public Device {
  public:
+  bool takesCursorShape() override { return cursorShapes != 0; }
+
   long readInput(unsigned char* buffer, long capacity) override {
     if (capacity <= 0) return 0;
     long long now = monotonicNs();
@@ -260,5 +262,3 @@ Device* openTerminalDevice() {
   opened = true;
   return &terminal;
 }
-
-bool terminalTakesCursorShape() { return cursorShapes != 0; }

@@ -6,7 +6,3 @@
 // Takes over the terminal on standard input and output. Returns nullptr,
 // having changed nothing, when either of them is not a terminal.
 Device* openTerminalDevice();
-
-// False on terminals that would print a cursor-shape request instead of
-// obeying it (the Linux console). Known once the device is open.
-bool terminalTakesCursorShape();
