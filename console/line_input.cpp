@@ -69,7 +69,9 @@ void readLine() {
     if (key.code == enterCode) return;
     if (key.code == backspaceCode) {
       rubOut();
-    } else if (key.code >= 32 && key.code <= 126) {
+    } else if (key.code >= 32) {
+      // Every printable PC character is typed, letters such as 130 (e acute)
+      // included, so "5" and such a letter is a bad line like "5x".
       echo(key.code);
     }
   }

@@ -119,6 +119,9 @@ TEST_F(LineInput, BadLinesAskAgain) {
       {"letters", "abc\r7\r", 7, {"? abc", "", "Redo from start", "? 7", "", "", ""}, 9},
       {"5 and a letter", "5x\r7\r", 7, {"? 5x", "", "Redo from start", "? 7", "", "", ""}, 9},
       {"two numbers", "5,6\r7\r", 7, {"? 5,6", "", "Redo from start", "? 7", "", "", ""}, 9},
+      // A letter beyond ASCII (e acute, typed as UTF-8) is a typed character too.
+      {"5 and a PC letter", "5\xc3\xa9\r7\r", 7,
+       {"? 5\x82", "", "Redo from start", "? 7", "", "", ""}, 9},
       {"overflow", "1E40\r3\r", 3,
        {"? 1E40", "", "Overflow", "Redo from start", "? 3", "", ""}, 10},
       {"twice", "a\rb\r1\r", 1,
