@@ -103,8 +103,10 @@ void raiseUnblocked(int signal) {
 
 // Gives the terminal back, then lets the signal do what it would have done
 // without us (the process ends with the signal's own status).
+// Keys typed but never read are dropped, so that they cannot reach the
+// shell as a command.
 void onEndingSignal(int signal) {
-  restoreTerminal(false);
+  restoreTerminal(true);
   for (int i = 0; i < endingSignalCount; ++i)
     if (endingSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
   raiseUnblocked(signal);
