@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "console/cell.h"
 #include "console/key_decoder.h"
 
 // The status the process ends with when its terminal goes away (hang-up,
@@ -18,6 +19,9 @@ void placeCharacter(unsigned char code);
 void lineEnd();
 void fitRule(long length);
 void printLine(std::string_view text, bool withLineEnd);
+
+// A blank in the current colours (the background taken modulo 8).
+Cell blankCell();
 
 // Counts every scroll of rows 1 to 24, so a caller that remembers screen
 // positions can tell that they moved up.

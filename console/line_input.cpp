@@ -44,11 +44,7 @@ void rubOut() {
   Position at = echoedAt[lineLength];
   console.printRow = at.row < 1 ? 1 : at.row;
   console.printColumn = at.column;
-  if (at.row >= 1) {
-    Cell& cell = console.screen[at.row - 1][at.column - 1];
-    cell = Cell{' ', static_cast<unsigned char>(console.currentForeground),
-                static_cast<unsigned char>(console.currentBackground % 8)};
-  }
+  if (at.row >= 1) console.screen[at.row - 1][at.column - 1] = blankCell();
 }
 
 Key nextKey() {

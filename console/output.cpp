@@ -12,7 +12,6 @@
 namespace {
 char renderBuffer[Renderer::maxRenderBytes];
 
-
 // How long the size wait sleeps between looks, unless a key or a resize
 // wakes it first.
 constexpr int sizeWaitMs = 50;
@@ -54,6 +53,13 @@ void showSizeMessage(int rows, int columns) {
   send(out, length);
 }
 
+// The terminal is big enough: after the size message the picture is gone.
+void roomFound() {
+  if (console.terminalTooSmall) console.renderer.invalidate();
+  console.terminalTooSmall = false;
+  console.sizeChecked = true;
+}
+
 // Shows the size message and waits until the terminal is big enough. Keys
 // go on into the queue meanwhile; F10 runs the handler, even while a line
 // is typed (nothing of the line can be seen). Then the picture is unknown.
@@ -76,9 +82,7 @@ void waitForRoom() {
     device.takeRepaintRequest();  // the repaint after the wait covers it
     device.terminalSize(rows, columns);
   }
-  if (console.terminalTooSmall) console.renderer.invalidate();
-  console.terminalTooSmall = false;
-  console.sizeChecked = true;
+  roomFound();
 }
 
 // A resize or a resume since the last flush: the picture is lost and the
@@ -118,9 +122,7 @@ void flushFinalOutput() {
       console.device->writeOutput(erase, sizeof erase - 1);
       return;
     }
-    if (console.terminalTooSmall) console.renderer.invalidate();
-    console.terminalTooSmall = false;
-    console.sizeChecked = true;
+    roomFound();
   }
   render();
 }

@@ -154,12 +154,8 @@ Bytes horizontalMove(int from, int to) {
   if (from == to) return best;
   best.csi(to, 'G');
   Bytes candidate;
-  if (to == 1) {
-    candidate.add('\r');
-  } else {
-    candidate.add('\r');
-    candidate.csi(to - 1, 'C');
-  }
+  candidate.add('\r');
+  if (to != 1) candidate.csi(to - 1, 'C');
   keepShorter(best, candidate);
   candidate = Bytes{};
   candidate.csi(to > from ? to - from : from - to, to > from ? 'C' : 'D');

@@ -15,11 +15,14 @@ long scrollCount = 0;
 namespace {
 constexpr int textWindowRows = 24;
 constexpr int lineFull = screenColumns + 1;
+}  // namespace
 
 Cell blankCell() {
   return Cell{' ', static_cast<unsigned char>(console.currentForeground),
               static_cast<unsigned char>(console.currentBackground % 8)};
 }
+
+namespace {
 
 void scrollTextWindow() {
   std::memmove(&console.screen[0][0], &console.screen[1][0],
