@@ -3,6 +3,8 @@
 // with scripted input and captured output in its place (memory_device.h).
 #pragma once
 
+#include "console/terminal_description.h"
+
 class Device {
  public:
   virtual ~Device() = default;
@@ -21,6 +23,9 @@ class Device {
   // False for terminals that would print a cursor-shape request instead of
   // obeying it (the Linux console).
   virtual bool takesCursorShape() { return true; }
+
+  // What the terminal can do, as known when the device was opened.
+  virtual const TerminalDescription& description() const = 0;
 
   // Writes all of data, completing short or interrupted writes. Returns
   // false when the terminal is gone for good.

@@ -42,7 +42,9 @@ class MemoryDevice : public Device {
   void terminalSize(int& rows, int& columns) override;
   bool takeRepaintRequest() override;
   [[noreturn]] void endProcess(int status) override;
+  const TerminalDescription& description() const override { return terminal; }
 
+  TerminalDescription terminal = xtermLikeDescription();  // what the terminal can do
   std::string output;        // every byte written, in order
   int writes = 0;            // number of writeOutput calls
   long long clockMs = 0;     // advanced by waitForInput

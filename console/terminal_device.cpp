@@ -151,6 +151,8 @@ constexpr long long checkIntervalNs = 1000000;
 class TerminalDevice final : public Device {
  public:
   bool takesCursorShape() override { return cursorShapes != 0; }
+  const TerminalDescription& description() const override { return description_; }
+  TerminalDescription description_ = xtermLikeDescription();
 
   long readInput(unsigned char* buffer, long capacity) override {
     if (capacity <= 0) return 0;
