@@ -8,6 +8,8 @@
 // ending signals, and Ctrl+Z before the process stops.
 #include "console/terminal_device.h"
 
+#include "console/terminfo_description.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -250,16 +253,28 @@ class TerminalDevice final : public Device {
 
 TerminalDevice terminal;
 bool opened = false;
+std::string refusal;
 
 }  // namespace
 
+const char* terminalRefusal() { return refusal.c_str(); }
+
 Device* openTerminalDevice() {
   if (opened) return &terminal;
+  refusal = "wordsearch: needs an interactive terminal";
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  // Asked before anything is sent or changed, so that a refusal leaves the
+  // terminal exactly as it was.
+  TerminfoReading reading = describeTerminal(std::getenv("TERM"), localeCodeset());
+  if (!reading.usable) {
+    refusal = reading.refusal;
+    return nullptr;
+  }
   if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) return nullptr;
+  refusal.clear();
   tzset();  // the time zone is read now, not at the first clock reading
-  const char* term = std::getenv("TERM");
-  cursorShapes = !(term != nullptr && std::strncmp(term, "linux", 5) == 0);
+  terminal.description_ = reading.description;
+  cursorShapes = !reading.description.underlineCursor.empty();
   settingsSaved = 1;
   installHandlers();
   enterRawMode();

@@ -1,0 +1,178 @@
+#include "console/terminfo_description.h"
+
+#include <langinfo.h>
+#include <strings.h>
+
+#include <clocale>
+#include <cstring>
+#include <string_view>
+
+// Last: <term.h> defines a macro for every capability name (lines, bell...).
+#include <term.h>
+
+namespace {
+
+constexpr const char* suggestion = "xterm-256color";
+
+// TERM as it can safely go into a message: control bytes would reach the
+// terminal the message is printed on.
+std::string printable(const char* text) {
+  std::string shown;
+  for (const char* c = text; *c != '\0' && shown.size() < 40; ++c)
+    shown += (*c >= ' ' && *c <= '~') ? *c : '?';
+  if (std::strlen(text) > 40) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+std::string refusalFor(const char* term, int colours, bool addressable, bool found) {
+  std::string prefix = "wordsearch: ";
+  if (term == nullptr || *term == '\0')
+    return prefix + "TERM is not set; set it to the type of your terminal, such as " + suggestion;
+  std::string name = "terminal " + printable(term);
+  if (!found)
+    return prefix + name + " has no terminfo entry; set TERM to the type of your terminal, such as " +
+           suggestion + " (more entries come with ncurses-term)";
+  if (!addressable)
+    return prefix + name + " cannot move its cursor; the game needs a terminal such as " + suggestion;
+  std::string what = colours <= 0 ? "has no colours" : "has only " + std::to_string(colours) + " colours";
+  return prefix + name + " " + what + "; the game needs a colour terminal such as " + suggestion;
+}
+
+// A capability string, or an empty view when the entry has none.
+std::string_view capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+bool hasFlag(const char* name) { return tigetflag(name) > 0; }
+
+// Drops terminfo's padding ($<5>, $<2*/>): delays for hardware terminals
+// that a terminal emulator does not need and would print.
+std::string withoutPadding(std::string_view text) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      size_t end = text.find('>', i);
+      if (end != std::string_view::npos &&
+          text.substr(i + 2, end - i - 2).find_first_not_of("0123456789.*/") == std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    result += text[i];
+  }
+  return result;
+}
+
+// Copies text; false (and s left empty) when it does not fit.
+bool store(ControlString& s, std::string_view text) {
+  std::string plain = withoutPadding(text);
+  if (plain.size() > sizeof s.bytes) return false;
+  std::memcpy(s.bytes, plain.data(), plain.size());
+  s.length = static_cast<int>(plain.size());
+  return true;
+}
+
+// Pairs go together: switching on what cannot be switched off is worse
+// than not switching at all.
+void storePair(ControlString& on, std::string_view onText, ControlString& off, std::string_view offText) {
+  if (onText.empty() || offText.empty() || !store(on, onText) || !store(off, offText)) on = off = {};
+}
+
+// The Linux console and its relatives: the name says so, or the entry sets
+// the cursor with the console's own ESC [ ? N c.
+bool linuxConsoleFamily(const char* term) {
+  if (std::strncmp(term, "linux", 5) == 0) return true;
+  for (const char* name : {"cnorm", "civis", "cvvis"}) {
+    std::string_view value = capability(name);
+    if (value.find("\x1b[?0c") != value.npos || value.find("\x1b[?1c") != value.npos) return true;
+  }
+  return false;
+}
+
+// Speaks xterm's control language: the entry says so (XT), or it moves the
+// cursor and names F10 the way xterm does.
+bool xtermLike() {
+  return hasFlag("XT") ||
+         (capability("cup") == "\x1b[%i%p1%d;%p2%dH" && capability("kf10") == "\x1b[21~");
+}
+
+// A parameterised capability with its one parameter filled in.
+std::string expanded(std::string_view text, int parameter) {
+  const char* result = tiparm(text.data(), parameter);
+  return result != nullptr ? result : "";
+}
+
+void describeCursor(TerminalDescription& d, bool xterm) {
+  std::string_view shape = capability("Ss");
+  if (!shape.empty()) {
+    std::string underline = expanded(shape, 4);  // 4: steady underline
+    std::string_view back = capability("Se");
+    std::string own = back.empty() ? expanded(shape, 2) : std::string(back);  // 2: steady block
+    storePair(d.underlineCursor, underline, d.ownCursor, own);
+  } else if (xterm) {
+    storePair(d.underlineCursor, "\x1b[4 q", d.ownCursor, "\x1b[2 q");
+  }
+}
+
+// The characters acsc gives for the line-drawing glyphs 'h', 'a' and '0'.
+void describeLineDrawing(TerminalDescription& d) {
+  std::string_view pairs = capability("acsc");
+  storePair(d.startLineDrawing, capability("smacs"), d.endLineDrawing, capability("rmacs"));
+  if (d.startLineDrawing.empty()) return;
+  store(d.enableLineDrawing, capability("enacs"));
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    char glyph = pairs[i + 1];
+    if (pairs[i] == 'h') d.lightShadeAcs = glyph;
+    if (pairs[i] == 'a') d.mediumShadeAcs = glyph;
+    if (pairs[i] == '0') d.fullBlockAcs = glyph;
+  }
+}
+
+bool isUtf8(const char* codeset) {
+  return codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+}
+
+// Reads the entry loaded by setupterm.
+TerminfoReading describeLoaded(const char* term, const char* codeset) {
+  TerminfoReading reading;
+  int colours = tigetnum("colors");
+  bool addressable = !capability("cup").empty();
+  if (!addressable || colours < 8) {
+    reading.refusal = refusalFor(term, colours, addressable, true);
+    return reading;
+  }
+  TerminalDescription& d = reading.description;
+  d.colours = colours >= 16 ? 16 : 8;
+  d.backgroundColourErase = hasFlag("bce");
+  d.utf8 = isUtf8(codeset);
+  storePair(d.enterAlternateScreen, capability("smcup"), d.leaveAlternateScreen, capability("rmcup"));
+  bool linuxConsole = linuxConsoleFamily(term);
+  if (!linuxConsole) describeCursor(d, xtermLike());
+  d.parsesStringSequences = !linuxConsole && xtermLike();
+  describeLineDrawing(d);
+  reading.usable = true;
+  return reading;
+}
+
+}  // namespace
+
+TerminfoReading describeTerminal(const char* term, const char* codeset) {
+  if (term == nullptr || *term == '\0') return {false, {}, refusalFor(term, 0, false, false)};
+  int error = 0;
+  // With an error out-parameter setupterm neither prints nor exits; with
+  // no descriptor it reads nothing from the terminal itself.
+  if (setupterm(term, -1, &error) != 0 || error != 1) {
+    if (cur_term != nullptr) del_curterm(cur_term);
+    return {false, {}, refusalFor(term, 0, false, false)};
+  }
+  TerminfoReading reading = describeLoaded(term, codeset);
+  del_curterm(cur_term);
+  return reading;
+}
+
+const char* localeCodeset() {
+  std::setlocale(LC_CTYPE, "");
+  return nl_langinfo(CODESET);
+}

@@ -1,0 +1,224 @@
+// The terminal's description as read from the system's terminfo entries,
+// and from a few small entries compiled here for what no installed one has.
+#include "console/terminfo_description.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+bool installed(const char* term) {
+  for (const char* dir : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"})
+    if (access((std::string(dir) + "/" + term[0] + "/" + term).c_str(), R_OK) == 0) return true;
+  return false;
+}
+
+std::string text(const ControlString& s) { return std::string(s.view()); }
+
+struct Usable {
+  const char* term;
+  int colours;
+  bool bce;
+  const char* enterAlternateScreen;  // how it starts; "" for none
+  const char* underlineCursor;
+  const char* ownCursor;
+  bool parsesStringSequences;
+  char lightShade, mediumShade, fullBlock;  // acsc's glyphs; 0 for none
+};
+
+const Usable usableTerminals[] = {
+    // 256 colours are used as 16; no Se-less guesswork: Ss and Se decide.
+    {"xterm-256color", 16, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, 0, 'a', 0},
+    {"xterm", 8, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, 0, 'a', 0},
+    // No Ss, but xterm's cursor and F10 forms: DECSCUSR.
+    {"screen", 8, false, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, 'h', 'a', '0'},
+    {"tmux-256color", 16, false, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, 'h', 'a', '0'},
+    // The Linux console: no alternate screen, no shape requests, no OSC.
+    {"linux", 8, true, "", "", "", false, 'h', 'a', '0'},
+    {"linux-16color", 16, true, "", "", "", false, 'h', 'a', '0'},
+    // 88 colours; its acsc maps the blocks to its own glyph letters.
+    {"rxvt-unicode", 16, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, 'F', 'a', 'E'},
+};
+
+class UsableTerminal : public testing::TestWithParam<Usable> {};
+
+TEST_P(UsableTerminal, DescribedFromItsEntry) {
+  const Usable& expected = GetParam();
+  if (!installed(expected.term)) GTEST_SKIP() << expected.term << " is not installed";
+  TerminfoReading reading = describeTerminal(expected.term, "UTF-8");
+  ASSERT_TRUE(reading.usable) << reading.refusal;
+  const TerminalDescription& d = reading.description;
+  EXPECT_EQ(d.colours, expected.colours);
+  EXPECT_EQ(d.backgroundColourErase, expected.bce);
+  EXPECT_TRUE(d.utf8);
+  EXPECT_EQ(text(d.enterAlternateScreen).substr(0, 8), expected.enterAlternateScreen);
+  EXPECT_EQ(d.enterAlternateScreen.empty(), d.leaveAlternateScreen.empty());
+  EXPECT_EQ(text(d.underlineCursor), expected.underlineCursor);
+  EXPECT_EQ(text(d.ownCursor), expected.ownCursor);
+  EXPECT_EQ(d.parsesStringSequences, expected.parsesStringSequences);
+  EXPECT_FALSE(d.startLineDrawing.empty());
+  EXPECT_FALSE(d.endLineDrawing.empty());
+  EXPECT_EQ(d.lightShadeAcs, expected.lightShade);
+  EXPECT_EQ(d.mediumShadeAcs, expected.mediumShade);
+  EXPECT_EQ(d.fullBlockAcs, expected.fullBlock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Installed, UsableTerminal, testing::ValuesIn(usableTerminals),
+                         [](const auto& param) {
+                           std::string name = param.param.term;
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+TEST(TerminfoDescription, ScreenTakesItsLineDrawingSetOnce) {
+  TerminfoReading reading = describeTerminal("screen", "UTF-8");
+  ASSERT_TRUE(reading.usable);
+  EXPECT_EQ(text(reading.description.enableLineDrawing), "\x1b(B\x1b)0");
+  EXPECT_EQ(text(reading.description.startLineDrawing), "\x0e");
+  EXPECT_EQ(text(reading.description.endLineDrawing), "\x0f");
+}
+
+TEST(TerminfoDescription, OnlyAUtf8CodesetIsUtf8) {
+  const struct {
+    const char* codeset;
+    bool utf8;
+  } cases[] = {{"UTF-8", true}, {"utf8", true},         {"ANSI_X3.4-1968", false},
+               {"ISO-8859-1", false}, {"UTF-16", false}, {nullptr, false}};
+  for (const auto& c : cases) {
+    TerminfoReading reading = describeTerminal("xterm-256color", c.codeset);
+    ASSERT_TRUE(reading.usable);
+    EXPECT_EQ(reading.description.utf8, c.utf8) << (c.codeset ? c.codeset : "(none)");
+  }
+}
+
+TEST(TerminfoDescription, RefusesWhatCannotShowTheGame) {
+  const struct {
+    const char* term;
+    const char* refusal;
+  } cases[] = {
+      {"vt100",
+       "wordsearch: terminal \"vt100\" has no colours; the game needs a colour terminal such as "
+       "xterm-256color"},
+      {"dumb",
+       "wordsearch: terminal \"dumb\" cannot move its cursor; the game needs a terminal such as "
+       "xterm-256color"},
+      {"no-such-terminal-here",
+       "wordsearch: terminal \"no-such-terminal-here\" has no terminfo entry; set TERM to the type of "
+       "your terminal, such as xterm-256color (more entries come with ncurses-term)"},
+      {"", "wordsearch: TERM is not set; set it to the type of your terminal, such as xterm-256color"},
+      {nullptr, "wordsearch: TERM is not set; set it to the type of your terminal, such as xterm-256color"},
+  };
+  for (const auto& c : cases) {
+    TerminfoReading reading = describeTerminal(c.term, "UTF-8");
+    EXPECT_FALSE(reading.usable) << (c.term ? c.term : "(unset)");
+    EXPECT_EQ(reading.refusal, c.refusal);
+  }
+}
+
+TEST(TerminfoDescription, RefusalNeverEchoesControlBytes) {
+  // The line goes to the terminal: a TERM holding a title-setting OSC must
+  // not reach it as one.
+  std::string term = "\x1b]0;owned\x07" + std::string(60, 'x');
+  TerminfoReading reading = describeTerminal(term.c_str(), "UTF-8");
+  ASSERT_FALSE(reading.usable);
+  for (char c : reading.refusal) EXPECT_TRUE(c >= ' ' && c <= '~') << int(c);
+  EXPECT_NE(reading.refusal.find("\"?]0;owned?xxx"), std::string::npos) << reading.refusal;
+  EXPECT_NE(reading.refusal.find("...\""), std::string::npos) << reading.refusal;
+}
+
+// Entries no installed terminal has, compiled with tic into a folder that
+// TERMINFO points at while the test runs.
+class CompiledEntries : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wordsearch-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ + "/entries.src") << entries;
+    std::string command = "tic -x -o " + dir_ + " " + dir_ + "/entries.src 2>/dev/null";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "tic (ncurses-bin) cannot compile entries";
+    setenv("TERMINFO", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("TERMINFO");
+    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+  }
+
+  static constexpr const char* entries =
+      "ws-base|base for the test entries,\n"
+      "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, kf10=\\E[21~,\n"
+      "ws-padded|padding in the strings it sends,\n"
+      "\tsmcup=\\E[?1049h$<5>, rmcup=$<2*/>\\E[?1049l, use=ws-base,\n"
+      "ws-four|four colours,\n"
+      "\tcolors#4, use=ws-base,\n"
+      "ws-shape|Ss without Se,\n"
+      "\tSs=\\E[%p1%d q, use=ws-base,\n"
+      "ws-long|an alternate screen too long to keep (71 bytes),\n"
+      "\tsmcup=\\E[?1049h\\E[22;0;0t\\E[22;0;0t\\E[22;0;0t\\E[22;0;0t\\E[22;0;0t\\E[22;0;0t\\E[22;0;0t,\n"
+      "\trmcup=\\E[?1049l, use=ws-base,\n"
+      "ws-console|cursor set the Linux console's way,\n"
+      "\tcnorm=\\E[?25h\\E[?0c, Ss=\\E[%p1%d q, Se=\\E[2 q, use=ws-base,\n"
+      "ws-other|no xterm forms and no Ss,\n"
+      "\tkf10=\\EOY, smacs=\\E(0, acsc=aahh00, use=ws-base,\n";
+
+  std::string dir_;
+};
+
+TEST_F(CompiledEntries, PaddingIsDropped) {
+  TerminfoReading reading = describeTerminal("ws-padded", "UTF-8");
+  ASSERT_TRUE(reading.usable) << reading.refusal;
+  EXPECT_EQ(text(reading.description.enterAlternateScreen), "\x1b[?1049h");
+  EXPECT_EQ(text(reading.description.leaveAlternateScreen), "\x1b[?1049l");
+}
+
+TEST_F(CompiledEntries, FewerThanEightColoursAreCounted) {
+  TerminfoReading reading = describeTerminal("ws-four", "UTF-8");
+  EXPECT_FALSE(reading.usable);
+  EXPECT_EQ(reading.refusal,
+            "wordsearch: terminal \"ws-four\" has only 4 colours; the game needs a colour terminal such "
+            "as xterm-256color");
+}
+
+TEST_F(CompiledEntries, WithoutSeTheShapeBackIsSteadyBlockNeverZero) {
+  TerminfoReading reading = describeTerminal("ws-shape", "UTF-8");
+  ASSERT_TRUE(reading.usable);
+  EXPECT_EQ(text(reading.description.underlineCursor), "\x1b[4 q");
+  EXPECT_EQ(text(reading.description.ownCursor), "\x1b[2 q");
+}
+
+TEST_F(CompiledEntries, AStringTooLongToKeepDropsItsPair) {
+  TerminfoReading reading = describeTerminal("ws-long", "UTF-8");
+  ASSERT_TRUE(reading.usable);
+  EXPECT_TRUE(reading.description.enterAlternateScreen.empty());
+  EXPECT_TRUE(reading.description.leaveAlternateScreen.empty());
+}
+
+TEST_F(CompiledEntries, LinuxConsoleCursorFormsMeanTheConsoleFamily) {
+  TerminfoReading reading = describeTerminal("ws-console", "UTF-8");
+  ASSERT_TRUE(reading.usable);
+  EXPECT_TRUE(reading.description.underlineCursor.empty());
+  EXPECT_TRUE(reading.description.ownCursor.empty());
+  EXPECT_FALSE(reading.description.parsesStringSequences);
+}
+
+TEST_F(CompiledEntries, NeitherSsNorXtermFormsMeansNoShapesAndNoStrings) {
+  TerminfoReading reading = describeTerminal("ws-other", "ISO-8859-1");
+  ASSERT_TRUE(reading.usable);
+  const TerminalDescription& d = reading.description;
+  EXPECT_TRUE(d.underlineCursor.empty());
+  EXPECT_FALSE(d.parsesStringSequences);
+  EXPECT_FALSE(d.utf8);
+  EXPECT_FALSE(d.backgroundColourErase);
+  // smacs without rmacs: the set could not be left again, so it is not used.
+  EXPECT_TRUE(d.startLineDrawing.empty());
+  EXPECT_EQ(d.lightShadeAcs, 0);
+  EXPECT_EQ(d.fullBlockAcs, 0);
+}
+
+}  // namespace
