@@ -47,6 +47,7 @@ constexpr int killedBy = 64;  // + signal number
     dup2(tty, 0);
     dup2(tty, 1);
     close(tty);
+    setenv("TERM", "xterm-256color", 1);  // the device reads terminfo for TERM
     job();
     _exit(99);
   }
