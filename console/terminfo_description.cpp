@@ -24,16 +24,21 @@ std::string printable(const char* text) {
   return "\"" + shown + "\"";
 }
 
-std::string refusalFor(const char* term, int colours, bool addressable, bool found) {
+enum class Lack { entry, cursorAddressing, colours, ansi };
+
+std::string refusalFor(const char* term, Lack lack, int colours = 0) {
   std::string prefix = "wordsearch: ";
   if (term == nullptr || *term == '\0')
     return prefix + "TERM is not set; set it to the type of your terminal, such as " + suggestion;
   std::string name = "terminal " + printable(term);
-  if (!found)
+  if (lack == Lack::entry)
     return prefix + name + " has no terminfo entry; set TERM to the type of your terminal, such as " +
            suggestion + " (more entries come with ncurses-term)";
-  if (!addressable)
+  if (lack == Lack::cursorAddressing)
     return prefix + name + " cannot move its cursor; the game needs a terminal such as " + suggestion;
+  if (lack == Lack::ansi)
+    return prefix + name + " does not take ANSI (ECMA-48) cursor and colour sequences; the game needs " +
+           "a terminal such as " + suggestion;
   std::string what = colours <= 0 ? "has no colours" : "has only " + std::to_string(colours) + " colours";
   return prefix + name + " " + what + "; the game needs a colour terminal such as " + suggestion;
 }
@@ -65,13 +70,33 @@ std::string withoutPadding(std::string_view text) {
   return result;
 }
 
-// Copies text; false (and s left empty) when it does not fit.
+// Copies text; false (and s left empty) when it does not fit or holds a
+// byte above 127 (an 8-bit control, or a character of some code page).
 bool store(ControlString& s, std::string_view text) {
   std::string plain = withoutPadding(text);
   if (plain.size() > sizeof s.bytes) return false;
+  for (char c : plain)
+    if (static_cast<unsigned char>(c) > 127) return false;
   std::memcpy(s.bytes, plain.data(), plain.size());
   s.length = static_cast<int>(plain.size());
   return true;
+}
+
+// A parameterised capability with its parameters filled in, padding dropped.
+std::string expanded(std::string_view text, int first, int second = 0) {
+  if (text.empty()) return "";
+  const char* result = tiparm(text.data(), first, second);
+  return result != nullptr ? withoutPadding(result) : "";
+}
+
+// The console moves the cursor and sets colours with ECMA-48's CUP and SGR,
+// as nearly every terminal of today does; some older ones have a language
+// of their own.
+bool takesAnsiSequences() {
+  std::string_view ansiColour = capability("setaf");
+  // Red: 1 in ANSI's order, 4 in setf's; \e[31m, \e[38;5;1m, \e[31;22m...
+  std::string red = !ansiColour.empty() ? expanded(ansiColour, 1) : expanded(capability("setf"), 4);
+  return expanded(capability("cup"), 0, 0) == "\x1b[1;1H" && red.starts_with("\x1b[") && red.ends_with("m");
 }
 
 // Pairs go together: switching on what cannot be switched off is worse
@@ -98,11 +123,6 @@ bool xtermLike() {
          (capability("cup") == "\x1b[%i%p1%d;%p2%dH" && capability("kf10") == "\x1b[21~");
 }
 
-// A parameterised capability with its one parameter filled in.
-std::string expanded(std::string_view text, int parameter) {
-  const char* result = tiparm(text.data(), parameter);
-  return result != nullptr ? result : "";
-}
 
 void describeCursor(TerminalDescription& d, bool xterm) {
   std::string_view shape = capability("Ss");
@@ -124,6 +144,7 @@ void describeLineDrawing(TerminalDescription& d) {
   store(d.enableLineDrawing, capability("enacs"));
   for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
     char glyph = pairs[i + 1];
+    if (glyph < ' ' || glyph > '~') continue;  // a control or a code-page byte: a stand-in is safer
     if (pairs[i] == 'h') d.lightShadeAcs = glyph;
     if (pairs[i] == 'a') d.mediumShadeAcs = glyph;
     if (pairs[i] == '0') d.fullBlockAcs = glyph;
@@ -139,8 +160,9 @@ TerminfoReading describeLoaded(const char* term, const char* codeset) {
   TerminfoReading reading;
   int colours = tigetnum("colors");
   bool addressable = !capability("cup").empty();
-  if (!addressable || colours < 8) {
-    reading.refusal = refusalFor(term, colours, addressable, true);
+  if (!addressable || colours < 8 || !takesAnsiSequences()) {
+    Lack lack = !addressable ? Lack::cursorAddressing : colours < 8 ? Lack::colours : Lack::ansi;
+    reading.refusal = refusalFor(term, lack, colours);
     return reading;
   }
   TerminalDescription& d = reading.description;
@@ -159,13 +181,13 @@ TerminfoReading describeLoaded(const char* term, const char* codeset) {
 }  // namespace
 
 TerminfoReading describeTerminal(const char* term, const char* codeset) {
-  if (term == nullptr || *term == '\0') return {false, {}, refusalFor(term, 0, false, false)};
+  if (term == nullptr || *term == '\0') return {false, {}, refusalFor(term, Lack::entry)};
   int error = 0;
   // With an error out-parameter setupterm neither prints nor exits; with
   // no descriptor it reads nothing from the terminal itself.
   if (setupterm(term, -1, &error) != 0 || error != 1) {
     if (cur_term != nullptr) del_curterm(cur_term);
-    return {false, {}, refusalFor(term, 0, false, false)};
+    return {false, {}, refusalFor(term, Lack::entry)};
   }
   TerminfoReading reading = describeLoaded(term, codeset);
   del_curterm(cur_term);

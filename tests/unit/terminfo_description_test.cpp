@@ -152,7 +152,7 @@ class CompiledEntries : public testing::Test {
 
   static constexpr const char* entries =
       "ws-base|base for the test entries,\n"
-      "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, kf10=\\E[21~,\n"
+      "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setaf=\\E[3%p1%dm, kf10=\\E[21~,\n"
       "ws-padded|padding in the strings it sends,\n"
       "\tsmcup=\\E[?1049h$<5>, rmcup=$<2*/>\\E[?1049l, use=ws-base,\n"
       "ws-four|four colours,\n"
@@ -165,7 +165,14 @@ class CompiledEntries : public testing::Test {
       "ws-console|cursor set the Linux console's way,\n"
       "\tcnorm=\\E[?25h\\E[?0c, Ss=\\E[%p1%d q, Se=\\E[2 q, use=ws-base,\n"
       "ws-other|no xterm forms and no Ss,\n"
-      "\tkf10=\\EOY, smacs=\\E(0, acsc=aahh00, use=ws-base,\n";
+      "\tkf10=\\EOY, smacs=\\E(0, acsc=aahh00, use=ws-base,\n"
+      "ws-vt52|a colour terminal with its own control language,\n"
+      "\tcup=\\EY%p1%' '%+%c%p2%' '%+%c, setaf=\\Eb%p1%'0'%+%c, use=ws-base,\n"
+      "ws-setf|colours through setf only, in its own order,\n"
+      "\tsetaf@, setf=\\E[3%?%p1%{1}%=%t4%e%p1%{4}%=%t1%e%p1%d%;m, use=ws-base,\n"
+      "ws-codepage|line drawing and strings in 8-bit bytes,\n"
+      "\tsmacs=\\E[12m, rmacs=\\E[10m, acsc=a\\261h\\2600\\333qq,\n"
+      "\tsmcup=\\2331049h, rmcup=\\2331049l, use=ws-base,\n";
 
   std::string dir_;
 };
@@ -219,6 +226,29 @@ TEST_F(CompiledEntries, NeitherSsNorXtermFormsMeansNoShapesAndNoStrings) {
   EXPECT_TRUE(d.startLineDrawing.empty());
   EXPECT_EQ(d.lightShadeAcs, 0);
   EXPECT_EQ(d.fullBlockAcs, 0);
+}
+
+TEST_F(CompiledEntries, OnlyAnsiCursorAndColourSequencesAreTaken) {
+  TerminfoReading vt52 = describeTerminal("ws-vt52", "UTF-8");
+  EXPECT_FALSE(vt52.usable);
+  EXPECT_EQ(vt52.refusal,
+            "wordsearch: terminal \"ws-vt52\" does not take ANSI (ECMA-48) cursor and colour sequences; "
+            "the game needs a terminal such as xterm-256color");
+  EXPECT_TRUE(describeTerminal("ws-setf", "UTF-8").usable);
+}
+
+TEST_F(CompiledEntries, NoByteAboveAsciiComesFromTheEntry) {
+  // Code-page glyphs in acsc and 8-bit CSI strings: the blocks get their
+  // stand-ins and the alternate screen is not used.
+  TerminfoReading reading = describeTerminal("ws-codepage", "ISO-8859-1");
+  ASSERT_TRUE(reading.usable) << reading.refusal;
+  const TerminalDescription& d = reading.description;
+  EXPECT_EQ(text(d.startLineDrawing), "\x1b[12m");
+  EXPECT_EQ(d.mediumShadeAcs, 0);
+  EXPECT_EQ(d.lightShadeAcs, 0);
+  EXPECT_EQ(d.fullBlockAcs, 0);
+  EXPECT_TRUE(d.enterAlternateScreen.empty());
+  EXPECT_TRUE(d.leaveAlternateScreen.empty());
 }
 
 }  // namespace
