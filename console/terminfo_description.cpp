@@ -29,11 +29,10 @@ enum class Lack { entry, cursorAddressing, colours, ansi };
 std::string refusalFor(const char* term, Lack lack, int colours = 0) {
   std::string prefix = "wordsearch: ";
   if (term == nullptr || *term == '\0')
-    return prefix + "TERM is not set; set it to the type of your terminal, such as " + suggestion;
+    return prefix + "TERM is not set; set it to your terminal's type, such as " + suggestion;
   std::string name = "terminal " + printable(term);
   if (lack == Lack::entry)
-    return prefix + name + " has no terminfo entry; set TERM to the type of your terminal, such as " +
-           suggestion + " (more entries come with ncurses-term)";
+    return prefix + name + " has no terminfo entry; set TERM to your terminal's type, such as " + suggestion;
   if (lack == Lack::cursorAddressing)
     return prefix + name + " cannot move its cursor; the game needs a terminal such as " + suggestion;
   if (lack == Lack::ansi)

@@ -70,11 +70,10 @@ class RefusalTest(unittest.TestCase):
     CASES = [
         ("dumb", 'wordsearch: terminal "dumb" cannot move its cursor; the game needs a terminal '
                  "such as " + SUGGESTION),
-        (None, "wordsearch: TERM is not set; set it to the type of your terminal, such as " + SUGGESTION),
-        ("", "wordsearch: TERM is not set; set it to the type of your terminal, such as " + SUGGESTION),
+        (None, "wordsearch: TERM is not set; set it to your terminal's type, such as " + SUGGESTION),
+        ("", "wordsearch: TERM is not set; set it to your terminal's type, such as " + SUGGESTION),
         ("no-such-terminal-here", 'wordsearch: terminal "no-such-terminal-here" has no terminfo entry; '
-                                  "set TERM to the type of your terminal, such as " + SUGGESTION +
-                                  " (more entries come with ncurses-term)"),
+                                  "set TERM to your terminal's type, such as " + SUGGESTION),
         ("vt100", 'wordsearch: terminal "vt100" has no colours; the game needs a colour terminal '
                   "such as " + SUGGESTION),
     ]

@@ -109,10 +109,10 @@ TEST(TerminfoDescription, RefusesWhatCannotShowTheGame) {
        "wordsearch: terminal \"dumb\" cannot move its cursor; the game needs a terminal such as "
        "xterm-256color"},
       {"no-such-terminal-here",
-       "wordsearch: terminal \"no-such-terminal-here\" has no terminfo entry; set TERM to the type of "
-       "your terminal, such as xterm-256color (more entries come with ncurses-term)"},
-      {"", "wordsearch: TERM is not set; set it to the type of your terminal, such as xterm-256color"},
-      {nullptr, "wordsearch: TERM is not set; set it to the type of your terminal, such as xterm-256color"},
+       "wordsearch: terminal \"no-such-terminal-here\" has no terminfo entry; set TERM to your "
+       "terminal's type, such as xterm-256color"},
+      {"", "wordsearch: TERM is not set; set it to your terminal's type, such as xterm-256color"},
+      {nullptr, "wordsearch: TERM is not set; set it to your terminal's type, such as xterm-256color"},
   };
   for (const auto& c : cases) {
     TerminfoReading reading = describeTerminal(c.term, "UTF-8");
