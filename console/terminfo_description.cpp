@@ -122,7 +122,6 @@ bool xtermLike() {
          (capability("cup") == "\x1b[%i%p1%d;%p2%dH" && capability("kf10") == "\x1b[21~");
 }
 
-
 void describeCursor(TerminalDescription& d, bool xterm) {
   std::string_view shape = capability("Ss");
   if (!shape.empty()) {
@@ -182,14 +181,13 @@ TerminfoReading describeLoaded(const char* term, const char* codeset) {
 TerminfoReading describeTerminal(const char* term, const char* codeset) {
   if (term == nullptr || *term == '\0') return {false, {}, refusalFor(term, Lack::entry)};
   int error = 0;
+  TERMINAL* before = cur_term;  // put back afterwards, for a caller that has one
   // With an error out-parameter setupterm neither prints nor exits; with
   // no descriptor it reads nothing from the terminal itself.
-  if (setupterm(term, -1, &error) != 0 || error != 1) {
-    if (cur_term != nullptr) del_curterm(cur_term);
-    return {false, {}, refusalFor(term, Lack::entry)};
-  }
+  if (setupterm(term, -1, &error) != 0 || error != 1) return {false, {}, refusalFor(term, Lack::entry)};
   TerminfoReading reading = describeLoaded(term, codeset);
   del_curterm(cur_term);
+  set_curterm(before);
   return reading;
 }
 
