@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
-#include <string>
 
 namespace {
 
