@@ -1,7 +1,7 @@
 // wordsearch: a word-search puzzle for an 80 x 25 colour text screen.
 #include <cstdio>
 
-#include "console/console_state.h"
+#include "console/console.h"
 #include "console/terminal_device.h"
 #include "game/start_up.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "puzzle/puzzle_state.h"
 
 // Keys that walk the selection cursor from one grid cell to another with

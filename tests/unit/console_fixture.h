@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/key_decoder.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 
 // What a terminal sends for F10.
 inline const std::string f10Bytes = "\x1b[21~";

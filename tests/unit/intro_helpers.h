@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/console_state.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace intro {
 
