@@ -13,8 +13,8 @@ std::string movesBetween(int fromRow, int fromColumn, int toRow, int toColumn) {
 }
 
 std::string selectionKeys(int firstRow, int firstColumn, int lastRow, int lastColumn) {
-  return movesBetween(1, 1, firstRow, firstColumn) + std::string(enter) +
-         movesBetween(firstRow, firstColumn, lastRow, lastColumn) + std::string(enter);
+  return movesBetween(1, 1, firstRow, firstColumn) + enter +
+         movesBetween(firstRow, firstColumn, lastRow, lastColumn) + enter;
 }
 
 std::string selectionKeys(const AnswerEntry& e) {
@@ -52,6 +52,4 @@ bool rowBlank(int row, int fromColumn, int toColumn) {
   return screenText(row, fromColumn, toColumn) == std::string(static_cast<size_t>(toColumn - fromColumn + 1), ' ');
 }
 
-unsigned nextGeneratorState(unsigned state) { return (state * 16598013u + 12820163u) % 16777216u; }
-
-int bandColour(unsigned state) { return roundHalfEven(state / 16777216.0 * 15); }
+int bandColour(unsigned state) { return roundHalfEven(generatorValue(state) * 15); }

@@ -8,25 +8,8 @@
 
 #include "console/console.h"
 #include "console/console_state.h"
-#include "console/key_decoder.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/memory_device.h"
-
-// What a terminal sends for F10.
-inline const std::string f10Bytes = "\x1b[21~";
-
-// True when the key decoder turns the terminal's F10 bytes into F10 (the
-// tests of the trap need it).
-inline bool decoderReadsF10() {
-  KeyDecoder decoder;
-  Key keys[KeyDecoder::maxKeysPerCall];
-  for (char c : f10Bytes) {
-    int n = decoder.feed(static_cast<unsigned char>(c), 0, keys);
-    for (int i = 0; i < n; ++i) {
-      if (isF10(keys[i])) return true;
-    }
-  }
-  return false;
-}
 
 class ConsoleTest : public ::testing::Test {
  protected:

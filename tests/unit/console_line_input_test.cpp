@@ -139,7 +139,6 @@ TEST_F(LineInput, BadLinesAskAgain) {
 }
 
 TEST_F(LineInput, KeysWithoutACharacterAreIgnored) {
-  if (!decoderReadsF10()) GTEST_SKIP() << "key decoder does not read escape sequences yet";
   device.type("1\x1b[A2\r");  // Up between the digits
   EXPECT_EQ(inputNumber(""), 12.0f);
   EXPECT_EQ(rowText(1), padded("12"));

@@ -8,11 +8,10 @@
 #include <string_view>
 
 #include "console/console_state.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/memory_device.h"
 
 namespace intro {
-
-constexpr std::string_view f10 = "\x1b[21~";
 
 // Far beyond any read count: the bytes arrive when the program next waits
 // for a key with nothing queued.

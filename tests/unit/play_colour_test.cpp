@@ -85,7 +85,7 @@ TEST_F(ColourChoice, BadLinesAskAgainAndTheSeventhScrollsTheChart) {
 TEST_F(ColourChoice, F10WhileTypingEndsTheRunOnceTheNumberIsIn) {
   puzzleColour = -1;
   player.type("1");
-  player.then(std::string(f10) + "2\r");
+  player.then(f10Bytes + "2\r");
   EXPECT_EQ(exitStatusOf([] { chooseColour(); }), 0);
   EXPECT_EQ(puzzleColour, -1);
   for (int r = 1; r <= 25; ++r) EXPECT_TRUE(rowBlank(r, 1, 80)) << r;

@@ -75,7 +75,7 @@ TEST_F(Victory, KeyTypedDuringTheBandsEndsTheWaitAtOnce) {
 // F10 while the bands are painted: no message, no wait, no wipe; the screen
 // is cleared in the random pair set last.
 TEST_F(Victory, F10DuringTheBandsEndsTheRunInTheColoursThenInEffect) {
-  player.typeAfterReads(40, f10);
+  player.typeAfterReads(40, f10Bytes);
   EXPECT_EQ(exitStatusOf([] { showVictory(); }), 0);
   // Count the draws made before the run ended.
   unsigned s = startState;
