@@ -42,14 +42,4 @@ void ScriptedPlayer::waitForInput(int timeoutMs) {
   MemoryDevice::waitForInput(timeoutMs);
 }
 
-std::string screenText(int row, int fromColumn, int toColumn) {
-  std::string s;
-  for (int c = fromColumn; c <= toColumn; ++c) s += static_cast<char>(console.screen[row - 1][c - 1].code);
-  return s;
-}
-
-bool rowBlank(int row, int fromColumn, int toColumn) {
-  return screenText(row, fromColumn, toColumn) == std::string(static_cast<size_t>(toColumn - fromColumn + 1), ' ');
-}
-
 int bandColour(unsigned state) { return roundHalfEven(generatorValue(state) * 15); }

@@ -46,9 +46,5 @@ class ScriptedPlayer : public MemoryDevice {
   bool lastReadEmpty_ = false;
 };
 
-// Screen model readers, 1-based like the game.
-std::string screenText(int row, int fromColumn, int toColumn);
-bool rowBlank(int row, int fromColumn, int toColumn);
-
 // The colour number a generator state gives on the victory screen.
 int bandColour(unsigned state);
