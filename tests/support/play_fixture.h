@@ -38,6 +38,9 @@ class PlayTest : public ::testing::Test {
     initGrid();
   }
 
+  // A step the game never waited for would skip its checks unseen.
+  void TearDown() override { EXPECT_EQ(player.stepsLeft(), 0) << "steps of the script never ran"; }
+
   // The colour choice made without showing it: as chooseColour leaves it.
   void usePuzzleColour(float colour) {
     puzzleColour = colour;

@@ -77,7 +77,6 @@ TEST_F(ColourChoice, BadLinesAskAgainAndTheSeventhScrollsTheChart) {
   }, "20\r");
   chooseColour();
   EXPECT_EQ(puzzleColour, 7);
-  EXPECT_EQ(player.stepsLeft(), 0);
 }
 
 // F10 while typing waits for a whole number; the run then ends before the

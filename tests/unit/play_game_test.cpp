@@ -94,7 +94,6 @@ TEST_F(PlayGame, FindEveryWordWithMissesOnTheWayToTheEnd) {
     exitHandler();
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(player.stepsLeft(), 0);
   for (int k = 1; k <= 20; ++k) EXPECT_EQ(foundFlags[k], 1);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(cell(r, c), normal(' ', 7)) << r << "," << c;

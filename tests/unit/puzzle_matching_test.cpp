@@ -86,7 +86,6 @@ TEST_F(Matching, MissMessageWaitsForAKeyThenBlanksAWiderStretch) {
     EXPECT_EQ(console.printColumn, 64);
   }, upArrow);  // a key without a character is a key too
   showMissMessage();
-  EXPECT_EQ(player.stepsLeft(), 0);
   EXPECT_TRUE(rowBlank(24, 15, 66));
   EXPECT_EQ(cell(24, 66), normal(' ', 10));
   EXPECT_EQ(console.printColumn, 67);

@@ -57,7 +57,6 @@ TEST_F(Victory, BandsFollowTheGeneratorAndTheMessageSitsMidScreen) {
     EXPECT_EQ(console.printColumn, 1);
   }, "q");
   showVictory();
-  EXPECT_EQ(player.stepsLeft(), 0);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 79; ++c) ASSERT_EQ(cell(r, c), normal(' ', 7)) << r << "," << c;
   }
