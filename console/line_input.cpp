@@ -80,7 +80,8 @@ float inputNumber(std::string_view prompt) {
     readLine();
     lineEnd();
     const TypedLine& typed = console.typedLine;
-    ParsedNumber number = parseNumber(std::string_view(typed.text, static_cast<size_t>(typed.length)));
+    ParsedNumber number =
+        parseNumber(std::string_view(typed.text, static_cast<size_t>(typed.length)));
     if (number.status == NumberStatus::ok) {
       console.lineInputWaiting = false;
       return number.value;
