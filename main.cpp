@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/console_state.h"
+#include "console/console.h"
 #include "console/terminal_device.h"
 #include "game/start_up.h"
 

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/console_state.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 

@@ -17,6 +17,7 @@ void RecordingDevice::script(std::vector<std::string> keys) {
   keys_ = std::move(keys);
   keysGiven = 0;
   sawEmpty_ = false;
+  clearsSeen_ = 0;  // the next startConsole counts clears from 0
 }
 
 long RecordingDevice::readInput(unsigned char* buffer, long capacity) {
@@ -43,6 +44,13 @@ void RecordingDevice::waitForInput(int timeoutMs) {
 void RecordingDevice::mark(int newLabel) {
   label = newLabel;
   marked_ = true;
+}
+
+bool RecordingDevice::takeClearHint(Cell& blank) {
+  bool cleared = console.clearCount != clearsSeen_;
+  clearsSeen_ = console.clearCount;
+  blank = console.lastClearBlank;
+  return cleared;
 }
 
 bool RecordingDevice::writeOutput(const char* data, long length) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/cell.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 
 struct Frame {
   ScreenModel screen;
@@ -20,9 +20,6 @@ struct Frame {
   bool cleared = false;   // clearScreen ran since the previous frame
   Cell clearBlank{};      // the blank it cleared to
 };
-
-// True once after each clearScreen the game made; blank is the cell it left.
-bool takeClearHint(Cell& blank);
 
 class RecordingDevice : public MemoryDevice {
  public:
@@ -43,7 +40,12 @@ class RecordingDevice : public MemoryDevice {
   size_t keysGiven = 0;
 
  private:
+  // True when the game cleared the screen since the previous frame; blank is
+  // the cell the last clear left. The console counts its clears for this.
+  bool takeClearHint(Cell& blank);
+
   std::vector<std::string> keys_;
+  long clearsSeen_ = 0;
   bool sawEmpty_ = false;
   bool marked_ = false;
   long emptyReads_ = 0;

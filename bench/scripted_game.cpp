@@ -6,9 +6,9 @@
 #include "game/start_up.h"
 #include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
+#include "tests/support/key_bytes.h"
 
 namespace {
-const std::string enter = "\r";
 const std::string anyKey = " ";
 
 int sign(int v) { return (v > 0) - (v < 0); }

@@ -13,12 +13,19 @@
 #include <string>
 #include <string_view>
 
+class Device;
+
 constexpr int screenRows = 25;
 constexpr int screenColumns = 80;
 
 constexpr char lightShade = '\xB0';   // code 176
 constexpr char mediumShade = '\xB1';  // code 177
 constexpr char fullBlock = '\xDB';    // code 219
+
+// Puts the console on a device with every part of the state as at program
+// start: colours 7 on 0, cursor hidden, key queue empty, trap not armed,
+// generator at 327680, no typed line, the terminal's picture unknown.
+void startConsole(Device& device);
 
 // Rounds to the nearest whole number, halves to the even neighbour
 // (0.5 -> 0, 1.5 -> 2, 12.5 -> 12). Every computed row, column and colour
@@ -34,9 +41,10 @@ void setCursor(int row, int column, int shown);
 // 0..15 (a background of 8..15 shows as 0..7).
 void setColour(int foreground, int background);
 
-// Prints text at the cursor with the fit rule; with lineEnd the cursor then
-// goes to column 1 of the next row (rows 1 to 24 scroll; row 25 never does).
-void printText(std::string_view text, bool lineEnd);
+// Prints text at the cursor with the fit rule; with withLineEnd the cursor
+// then goes to column 1 of the next row (rows 1 to 24 scroll; row 25 never
+// does).
+void printText(std::string_view text, bool withLineEnd);
 
 // Prints " 7 " style numbers, then moves to the next 14-column print zone.
 void printNumber(float value);

@@ -23,10 +23,6 @@ void printLine(std::string_view text, bool withLineEnd);
 // A blank in the current colours (the background taken modulo 8).
 Cell blankCell();
 
-// Counts every scroll of rows 1 to 24, so a caller that remembers screen
-// positions can tell that they moved up.
-extern long scrollCount;
-
 // Reads what the player typed, without waiting: F10 goes to the trap once it
 // is armed, every other key to the queue. Stops reading while the queue is
 // full, so nothing is dropped.

@@ -15,6 +15,18 @@ constexpr int keyQueueCapacity = 4096;
 // inputNumber's longest line; further typing is ignored.
 constexpr int longestInputLine = 255;
 
+// The line inputNumber is reading and where each of its characters was
+// echoed, so Backspace can blank the right cell even after the echo scrolled.
+struct TypedLine {
+  struct Position {
+    int row;
+    int column;
+  };
+  char text[longestInputLine]{};
+  Position echoedAt[longestInputLine]{};
+  int length = 0;
+};
+
 struct ConsoleState {
   Device* device = nullptr;
 
@@ -23,8 +35,15 @@ struct ConsoleState {
   int printColumn = 1;     // 1..81; 81 is the line-full state
   int currentForeground = 7;
   int currentBackground = 0;
+  long scrollCount = 0;  // scrolls of rows 1 to 24, so echo positions can follow
   bool cursorVisible = false;
   bool lineInputWaiting = false;  // inputNumber shows the cursor while it waits
+  TypedLine typedLine;
+
+  // Every clearScreen counts here with the blank it left, so a second
+  // renderer fed the same frames (the benchmark's) can take the same hint.
+  long clearCount = 0;
+  Cell lastClearBlank{};
 
   bool sizeChecked = false;       // measured since the terminal last reported a change
   bool terminalTooSmall = false;  // the size message is up in place of the picture
@@ -45,11 +64,6 @@ struct ConsoleState {
 };
 
 extern ConsoleState console;
-
-// Puts the console on a device with every part of the state as at program
-// start: colours 7 on 0, cursor hidden, key queue empty, trap not armed,
-// generator at 327680, the terminal's picture unknown.
-void startConsole(Device& device);
 
 // Sends what changed to the terminal, in one write. On a terminal smaller
 // than 80 x 25 it shows the size needed instead and waits, reading keys into

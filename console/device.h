@@ -1,6 +1,7 @@
 // The one boundary between the console and the outside world. The real
 // terminal is one side (terminal_device.cpp); tests put an in-memory device
-// with scripted input and captured output in its place (memory_device.h).
+// with scripted input and captured output in its place
+// (tests/support/memory_device.h).
 #pragma once
 
 #include "console/terminal_description.h"

@@ -8,40 +8,32 @@ namespace {
 constexpr unsigned char enterCode = 13;
 constexpr unsigned char backspaceCode = 8;
 
-struct Position {
-  int row;
-  int column;
-};
-
-// The line being typed and where each of its characters was echoed, so
-// Backspace can blank the right cell even after the echo scrolled.
-char line[longestInputLine];
-Position echoedAt[longestInputLine];
-int lineLength = 0;
-
 void followScrolls(long scrollsSeen) {
-  long moved = scrollCount - scrollsSeen;
+  TypedLine& typed = console.typedLine;
+  long moved = console.scrollCount - scrollsSeen;
   if (moved == 0) return;
-  for (int i = 0; i < lineLength; ++i) {
+  for (int i = 0; i < typed.length; ++i) {
     // Row 25 never scrolls; characters pushed off row 1 have no cell left.
-    if (echoedAt[i].row <= 24) echoedAt[i].row -= static_cast<int>(moved);
+    if (typed.echoedAt[i].row <= 24) typed.echoedAt[i].row -= static_cast<int>(moved);
   }
 }
 
 void echo(unsigned char code) {
-  if (lineLength == longestInputLine) return;
-  long scrollsSeen = scrollCount;
+  TypedLine& typed = console.typedLine;
+  if (typed.length == longestInputLine) return;
+  long scrollsSeen = console.scrollCount;
   placeCharacter(code);
   followScrolls(scrollsSeen);
-  line[lineLength] = static_cast<char>(code);
-  echoedAt[lineLength] = Position{console.printRow, console.printColumn - 1};
-  ++lineLength;
+  typed.text[typed.length] = static_cast<char>(code);
+  typed.echoedAt[typed.length] = TypedLine::Position{console.printRow, console.printColumn - 1};
+  ++typed.length;
 }
 
 void rubOut() {
-  if (lineLength == 0) return;
-  --lineLength;
-  Position at = echoedAt[lineLength];
+  TypedLine& typed = console.typedLine;
+  if (typed.length == 0) return;
+  --typed.length;
+  TypedLine::Position at = typed.echoedAt[typed.length];
   console.printRow = at.row < 1 ? 1 : at.row;
   console.printColumn = at.column;
   if (at.row >= 1) console.screen[at.row - 1][at.column - 1] = blankCell();
@@ -59,7 +51,7 @@ Key nextKey() {
 // Reads keys until Enter. F10 only sets the trap pending meanwhile: it is
 // serviced by the first operation after the number is complete.
 void readLine() {
-  lineLength = 0;
+  console.typedLine.length = 0;
   for (;;) {
     Key key = nextKey();
     if (key.code == enterCode) return;
@@ -87,7 +79,9 @@ float inputNumber(std::string_view prompt) {
     for (char c : prompt) placeCharacter(static_cast<unsigned char>(c));
     readLine();
     lineEnd();
-    ParsedNumber number = parseNumber(std::string_view(line, static_cast<size_t>(lineLength)));
+    const TypedLine& typed = console.typedLine;
+    ParsedNumber number =
+        parseNumber(std::string_view(typed.text, static_cast<size_t>(typed.length)));
     if (number.status == NumberStatus::ok) {
       console.lineInputWaiting = false;
       return number.value;

@@ -10,7 +10,6 @@
 #include "console/device.h"
 
 ConsoleState console;
-long scrollCount = 0;
 
 namespace {
 constexpr int textWindowRows = 24;
@@ -28,7 +27,7 @@ void scrollTextWindow() {
   std::memmove(&console.screen[0][0], &console.screen[1][0],
                sizeof(Cell) * screenColumns * (textWindowRows - 1));
   for (Cell& cell : console.screen[textWindowRows - 1]) cell = blankCell();
-  ++scrollCount;
+  ++console.scrollCount;
 }
 }  // namespace
 
@@ -70,7 +69,7 @@ void printLine(std::string_view text, bool withLineEnd) {
 }
 
 namespace {
-void moveCursor(int row, int column) {
+void setPrintPosition(int row, int column) {
   if (row < 1 || row > screenRows || column < 1 || column > screenColumns) illegalFunctionCall();
   console.printRow = row;
   console.printColumn = column;
@@ -79,13 +78,13 @@ void moveCursor(int row, int column) {
 
 void setCursor(int row, int column) {
   serviceTrap();
-  moveCursor(row, column);
+  setPrintPosition(row, column);
 }
 
 void setCursor(int row, int column, int shown) {
   serviceTrap();
   if (shown != 0 && shown != 1) illegalFunctionCall();
-  moveCursor(row, column);
+  setPrintPosition(row, column);
   console.cursorVisible = shown == 1;
 }
 
@@ -100,9 +99,9 @@ void setColour(int foreground, int background) {
   console.currentBackground = background;
 }
 
-void printText(std::string_view text, bool lineEnd) {
+void printText(std::string_view text, bool withLineEnd) {
   serviceTrap();
-  printLine(text, lineEnd);
+  printLine(text, withLineEnd);
 }
 
 namespace {
@@ -144,5 +143,7 @@ void clearScreen() {
   }
   console.printRow = 1;
   console.printColumn = 1;
+  ++console.clearCount;
+  console.lastClearBlank = blank;
   console.renderer.noteClear(blank);
 }

@@ -7,7 +7,7 @@ void drawFoundWords();
 extern int cursorRow, cursorColumn;
 extern int firstRow, firstColumn, lastRow, lastColumn;
 void readSelection();
-void moveCursor();
+void wrapSelectionCursor();
 
 bool matchSelection();
 bool checkCompletion();

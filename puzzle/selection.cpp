@@ -24,6 +24,9 @@ constexpr Move movementTable[] = {
 
 constexpr std::string_view enterKey = "\r";
 
+// Letters stand in every other column, 1 to 39.
+constexpr int lastLetterColumn = 2 * gridRowLength - 1;
+
 // Moves the cursor for each key until Enter is pressed.
 void keyLoop() {
   for (;;) {
@@ -35,7 +38,7 @@ void keyLoop() {
       if (keyBuffer == move.key) {
         cursorRow += move.rowChange;
         cursorColumn += move.columnChange;
-        moveCursor();
+        wrapSelectionCursor();
       }
     }
   }
@@ -64,7 +67,7 @@ void readSelection() {
 
 // Past the bottom or the right edge wraps to row or column 1; past the top
 // or the left edge stays on row or column 1.
-void moveCursor() {
-  if (cursorRow > 19 || cursorRow < 1) cursorRow = 1;
-  if (cursorColumn > 39 || cursorColumn < 1) cursorColumn = 1;
+void wrapSelectionCursor() {
+  if (cursorRow > gridRowCount || cursorRow < 1) cursorRow = 1;
+  if (cursorColumn > lastLetterColumn || cursorColumn < 1) cursorColumn = 1;
 }

@@ -2,32 +2,56 @@
 the cursor, what each screen says, and how to get from one screen to the next.
 """
 
-import os
+import subprocess
 
 import driver
 
 ENTER = b"\r"
 BINARY = None  # set by run_e2e.py from the command line
-SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+TABLES = None  # the puzzle_tables helper, set by run_e2e.py from --tables
 
-# Where each word lies on the screen: (word, (first row, column), (last row,
-# column)), in the order the game tries them. Entry 21 is the three-letter
-# palindrome, word 18, read from its other end.
-ANSWERS = (
-    (1, (11, 25), (11, 13)), (2, (19, 1), (15, 9)), (3, (2, 9), (2, 1)),
-    (4, (1, 39), (5, 31)), (5, (13, 39), (18, 39)), (6, (19, 37), (15, 29)),
-    (7, (2, 11), (5, 5)), (8, (8, 3), (8, 17)), (9, (7, 21), (1, 33)),
-    (10, (6, 19), (1, 19)), (11, (14, 1), (14, 7)), (12, (5, 39), (8, 33)),
-    (13, (19, 17), (15, 25)), (14, (19, 11), (15, 3)), (15, (7, 27), (13, 27)),
-    (16, (18, 33), (18, 23)), (17, (6, 9), (6, 15)), (18, (17, 1), (15, 5)),
-    (19, (12, 1), (12, 15)), (20, (10, 31), (10, 39)), (18, (15, 5), (17, 1)),
-)
-WORD_LENGTHS = (7, 5, 5, 5, 6, 5, 4, 8, 7, 6, 4, 4, 5, 5, 7, 6, 4, 3, 8, 5)
+
+class PuzzleTables:
+    """The built-in puzzle as the program's own tables hold it, printed by
+    the puzzle_tables helper: the tests keep no copy of their own."""
+
+    def __init__(self, helper):
+        if helper is None:
+            raise RuntimeError("run_e2e.py needs --tables PATH for this test")
+        output = subprocess.run([helper], capture_output=True, text=True, check=True,
+                                timeout=20).stdout
+        self.words, self.rows, self.answers = {}, {}, {}
+        for line in output.splitlines():
+            kind, n, *rest = line.split()
+            if kind == "word":
+                self.words[int(n)] = rest[0]
+            elif kind == "row":
+                self.rows[int(n)] = rest[0]
+            elif kind == "answer":
+                word, r, c, lr, lc = map(int, rest)
+                # (word, (first row, column), (last row, column)), in the
+                # order the game tries them.
+                self.answers[int(n)] = (word, (r, c), (lr, lc))
+
+
+_tables = None
+
+
+def tables():
+    global _tables
+    if _tables is None:
+        _tables = PuzzleTables(TABLES)
+    return _tables
 
 
 def entry(n):
     """Answer entry n (1..21)."""
-    return ANSWERS[n - 1]
+    return tables().answers[n]
+
+
+def word_length(word):
+    """The length of word number word (1..20)."""
+    return len(tables().words[word])
 
 
 def cells_of(n):
@@ -216,7 +240,7 @@ def wait_found(game, word):
     and the next selection waiting at (1, 1)."""
     def reversed_in_list(s):
         return all(s.cell(word, 41 + i).fg == 0 and s.cell(word, 41 + i).bg != 0
-                   for i in range(WORD_LENGTHS[word - 1]))
+                   for i in range(word_length(word)))
     game.wait(reversed_in_list, f"word {word} highlighted in the list")
     game.wait_cursor(1, 1)
 

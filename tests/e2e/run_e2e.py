@@ -1,6 +1,9 @@
 """Runs end-to-end tests against the game binary in tmux.
 
-    python3 run_e2e.py path/to/wordsearch test_module[.Class] ...
+    python3 run_e2e.py [--tables path/to/puzzle_tables] path/to/wordsearch test_module[.Class] ...
+
+puzzle_tables prints the built-in puzzle's tables; the tests that need the
+words, the grid or the answers read them from it.
 
 Exits 77 (reported as skipped) when tmux is not installed.
 """
@@ -19,14 +22,18 @@ SKIP = 77
 
 
 def main():
-    if len(sys.argv) < 3:
+    args = sys.argv[1:]
+    if args[:1] == ["--tables"] and len(args) > 1:
+        game_flow.TABLES = os.path.abspath(args[1])
+        args = args[2:]
+    if len(args) < 2:
         print(__doc__, file=sys.stderr)
         return 2
     if not driver.tmux_available():
         print("tmux is not installed: end-to-end tests skipped")
         return SKIP
-    game_flow.BINARY = os.path.abspath(sys.argv[1])
-    suite = unittest.defaultTestLoader.loadTestsFromNames(sys.argv[2:])
+    game_flow.BINARY = os.path.abspath(args[0])
+    suite = unittest.defaultTestLoader.loadTestsFromNames(args[1:])
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     return 0 if result.wasSuccessful() else 1
 

@@ -1,7 +1,5 @@
 """The puzzle screen, cell by cell, before and after two words are found."""
 
-import os
-import re
 import unittest
 
 import game_flow as flow
@@ -20,7 +18,7 @@ class PuzzlePictureTest(unittest.TestCase):
         for n in range(1, 22):
             self.assertEqual(puzzle.spelled(n), puzzle.words[flow.entry(n)[0] - 1].lower(),
                              f"answer entry {n}")
-        self.check_against_source(puzzle)
+        self.check_against_tables(puzzle)
         game.expect(lambda s: flow.assert_picture(s, flow.puzzle_picture(puzzle, COLOUR)))
 
         for n in FOUND:
@@ -36,16 +34,13 @@ class PuzzlePictureTest(unittest.TestCase):
         self.assertEqual(screen.cell(20, 40)[1:], (9, 0))
         self.assertEqual(game.cursor(), (1, 1, 1))
 
-    def check_against_source(self, puzzle):
-        """The letters on the screen are the built-in ones, filler included."""
-        path = os.path.join(flow.SOURCE_DIR, "puzzle", "puzzle_data.cpp")
-        with open(path) as f:
-            source = f.read()
-        literals = re.findall(r'"([a-z]{20})"', source)
+    def check_against_tables(self, puzzle):
+        """The letters on the screen are the built-in ones, filler included,
+        and the list shows the built-in words in order."""
+        tables = flow.tables()
         rows = ["".join(puzzle.letters[(r, c)] for c in range(1, 40, 2)) for r in range(1, 20)]
-        self.assertEqual(literals, rows)
-        for word in puzzle.words:
-            self.assertIn(f'"{word}"', source)
+        self.assertEqual(rows, [tables.rows[r] for r in range(1, 20)])
+        self.assertEqual(puzzle.words, [tables.words[k] for k in range(1, 21)])
 
 
 if __name__ == "__main__":

@@ -88,7 +88,7 @@ class ScreenChecks(unittest.TestCase):
         for (r, c), letter in puzzle.letters.items():
             self.assertRegex(letter, "^[a-z]$", (r, c))
         for k, word in enumerate(puzzle.words, start=1):
-            self.assertRegex(word, f"^[A-Z]{{{flow.WORD_LENGTHS[k - 1]}}}$", f"word {k}")
+            self.assertRegex(word, f"^[A-Z]{{{flow.word_length(k)}}}$", f"word {k}")
         for n in range(1, 22):
             word = flow.entry(n)[0]
             self.assertEqual(puzzle.spelled(n), puzzle.words[word - 1].lower(),
@@ -133,7 +133,7 @@ class WholeGameTest(ScreenChecks):
                 flow.find(game, n)
                 word = flow.entry(n)[0]
                 self.assertEqual({game.screen().cell(word, 41 + i)[1:]
-                                  for i in range(flow.WORD_LENGTHS[word - 1])},
+                                  for i in range(flow.word_length(word))},
                                  {(0, COLOUR % 8)}, f"word {word} in the list")
             else:
                 flow.select(game, *flow.entry(n)[1:])

@@ -33,7 +33,8 @@ failed=0
 for name in key_decoder number_grammar; do
   binary=$build/tests/fuzz/${name}_fuzz
   if [ ! -x "$binary" ]; then
-    echo "$name: not built, skipped"
+    echo "$name: FAILED, not built"
+    failed=1
     continue
   fi
   work=$build/fuzz-runs/$name

@@ -11,6 +11,7 @@ the expected picture appears or a few seconds pass.
 """
 
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -19,11 +20,15 @@ import tempfile
 import time
 import unittest
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import game_flow as flow  # noqa: E402  the screens' texts, shared with the e2e tests
+
 BINARY = None
 SANITIZED = False  # sanitizer builds use far more memory by design
 
-PROMPT = "PLEASE TYPE THE BACKGROUND COLOR YOU PREFER:"
-EXIT_HINT = "(F10=EXIT)"
+PROMPT = flow.COLOUR_PROMPT
+EXIT_HINT = flow.EXIT_HINT
 SHELL_PROMPT = "robust$ "
 WAIT_SECONDS = 10.0
 HANG_UP_LIMIT = 1.0     # seconds from hang-up to the end of the process
@@ -92,9 +97,9 @@ class Tmux:
         if under_shell:
             command = "exec /bin/bash --norc --noprofile -i"
         elif ignore_hang_up:
-            command = f"trap '' HUP; exec {BINARY}"
+            command = f"trap '' HUP; exec {shlex.quote(BINARY)}"
         else:
-            command = f"exec {BINARY}"
+            command = f"exec {shlex.quote(BINARY)}"
         self.run("new-session", "-d", "-s", "main", "-x", "80", "-y", "25", command,
                  ";", "set-option", "-g", "window-size", "manual",
                  ";", "set-option", "-g", "remain-on-exit", "on")
@@ -117,7 +122,7 @@ class Tmux:
 
     def launch(self):
         """Starts the game from the shell."""
-        self.send_text(BINARY)
+        self.send_text(shlex.quote(BINARY))
         self.send("Enter")
         self.pid = self.wait_for(self.game_child, "the game started from the shell")
 
@@ -222,23 +227,19 @@ class Tmux:
         self.wait_for(lambda: text in self.screen_text(), repr(text), seconds)
 
     def reach_colour_prompt(self):
-        """Any key moves on from each screen before the colour chart. A space
-        is pressed only when a new picture is up; stray ones at the prompt
-        are harmless (blanks do not count in a number) and rubbed out."""
-        last = None
-        deadline = time.monotonic() + WAIT_SECONDS
-        while True:
-            picture = self.screen_text()
-            if PROMPT in picture:
-                break
-            if picture.strip() and picture != last:
-                self.send("Space")
-                last = picture
-            if time.monotonic() > deadline:
-                raise AssertionError(f"never reached the colour prompt:\n{picture}")
-            time.sleep(0.05)
-        self.send(*["BSpace"] * 8)
-        self.wait_for(lambda: self.cursor() == (5, 45), "the cursor after the prompt")
+        """Moves on from the title, the disclaimer and the ordering notice,
+        each with one Space once its prompt is up, to the colour prompt."""
+        title_prompt = flow.TITLE_PROMPT[2]
+        screens = (
+            ("the title screen", (flow.TITLE_FIXED[0][2], title_prompt)),
+            ("the disclaimer", (flow.DISCLAIMER[0][2], flow.TEXT_PROMPT[2])),
+            ("the ordering notice", (flow.ORDERING[0][2], flow.TEXT_PROMPT[2])),
+        )
+        for name, texts in screens:
+            self.wait_for(lambda: all(text in self.screen_text() for text in texts), name)
+            self.send("Space")
+        self.wait_for(lambda: PROMPT in self.screen_text() and self.cursor() == (5, 45),
+                      "the colour prompt with the cursor after it")
 
     def start_play(self, colour="3"):
         self.reach_colour_prompt()

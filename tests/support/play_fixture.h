@@ -12,15 +12,15 @@
 #include "play_script.h"
 #include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
+#include "tests/support/screen_reader.h"
 
 inline void PrintTo(const Cell& c, std::ostream* os) {
   *os << "'" << (c.code >= 32 && c.code < 127 ? static_cast<char>(c.code) : '?') << "' ("
       << int{c.code} << ") " << int{c.foreground} << " on " << int{c.background};
 }
 
-// The model's cell at (row, column), and cells as the puzzle shows them:
-// normal text is colour on black, highlighted text black on colour.
-inline Cell cell(int row, int column) { return console.screen[row - 1][column - 1]; }
+// Cells as the puzzle shows them: normal text is colour on black,
+// highlighted text black on colour.
 inline Cell normal(char code, int colour) {
   return Cell{static_cast<unsigned char>(code), static_cast<unsigned char>(colour), 0};
 }
@@ -37,6 +37,9 @@ class PlayTest : public ::testing::Test {
     setF10Handler(exitHandler);
     initGrid();
   }
+
+  // A step the game never waited for would skip its checks unseen.
+  void TearDown() override { EXPECT_EQ(player.stepsLeft(), 0) << "steps of the script never ran"; }
 
   // The colour choice made without showing it: as chooseColour leaves it.
   void usePuzzleColour(float colour) {

@@ -13,8 +13,8 @@ std::string movesBetween(int fromRow, int fromColumn, int toRow, int toColumn) {
 }
 
 std::string selectionKeys(int firstRow, int firstColumn, int lastRow, int lastColumn) {
-  return movesBetween(1, 1, firstRow, firstColumn) + std::string(enter) +
-         movesBetween(firstRow, firstColumn, lastRow, lastColumn) + std::string(enter);
+  return movesBetween(1, 1, firstRow, firstColumn) + enter +
+         movesBetween(firstRow, firstColumn, lastRow, lastColumn) + enter;
 }
 
 std::string selectionKeys(const AnswerEntry& e) {
@@ -42,16 +42,4 @@ void ScriptedPlayer::waitForInput(int timeoutMs) {
   MemoryDevice::waitForInput(timeoutMs);
 }
 
-std::string screenText(int row, int fromColumn, int toColumn) {
-  std::string s;
-  for (int c = fromColumn; c <= toColumn; ++c) s += static_cast<char>(console.screen[row - 1][c - 1].code);
-  return s;
-}
-
-bool rowBlank(int row, int fromColumn, int toColumn) {
-  return screenText(row, fromColumn, toColumn) == std::string(static_cast<size_t>(toColumn - fromColumn + 1), ' ');
-}
-
-unsigned nextGeneratorState(unsigned state) { return (state * 16598013u + 12820163u) % 16777216u; }
-
-int bandColour(unsigned state) { return roundHalfEven(state / 16777216.0 * 15); }
+int bandColour(unsigned state) { return roundHalfEven(generatorValue(state) * 15); }

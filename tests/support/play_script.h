@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/memory_device.h"
+#include "tests/support/generator.h"
+#include "tests/support/key_bytes.h"
+#include "tests/support/memory_device.h"
 #include "puzzle/puzzle_state.h"
 
 // Keys that walk the selection cursor from one grid cell to another with
@@ -18,10 +20,6 @@ std::string movesBetween(int fromRow, int fromColumn, int toRow, int toColumn);
 std::string selectionKeys(int firstRow, int firstColumn, int lastRow, int lastColumn);
 std::string selectionKeys(const AnswerEntry& entry);          // first to last
 std::string reversedSelectionKeys(const AnswerEntry& entry);  // last to first
-
-inline constexpr std::string_view enter = "\r";
-inline constexpr std::string_view f10 = "\x1b[21~";
-inline constexpr std::string_view upArrow = "\x1b[A";
 
 // A player at the keyboard: whenever the program waits for a key with
 // nothing left to read, the next step runs: first its look at the screen
@@ -48,11 +46,5 @@ class ScriptedPlayer : public MemoryDevice {
   bool lastReadEmpty_ = false;
 };
 
-// Screen model readers, 1-based like the game.
-std::string screenText(int row, int fromColumn, int toColumn);
-bool rowBlank(int row, int fromColumn, int toColumn);
-
-// The next value of the console's generator after state, and the colour
-// number that value gives on the victory screen.
-unsigned nextGeneratorState(unsigned state);
+// The colour number a generator state gives on the victory screen.
 int bandColour(unsigned state);

@@ -1,5 +1,4 @@
-// A console on a fresh in-memory device for every test, and readers for the
-// screen model.
+// A console on a fresh in-memory device for every test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,47 +7,15 @@
 
 #include "console/console.h"
 #include "console/console_state.h"
-#include "console/key_decoder.h"
-#include "console/memory_device.h"
-
-// What a terminal sends for F10.
-inline const std::string f10Bytes = "\x1b[21~";
-
-// True when the key decoder turns the terminal's F10 bytes into F10 (the
-// tests of the trap need it).
-inline bool decoderReadsF10() {
-  KeyDecoder decoder;
-  Key keys[KeyDecoder::maxKeysPerCall];
-  for (char c : f10Bytes) {
-    int n = decoder.feed(static_cast<unsigned char>(c), 0, keys);
-    for (int i = 0; i < n; ++i) {
-      if (isF10(keys[i])) return true;
-    }
-  }
-  return false;
-}
+#include "tests/support/key_bytes.h"
+#include "tests/support/memory_device.h"
+#include "tests/support/screen_reader.h"
 
 class ConsoleTest : public ::testing::Test {
  protected:
   MemoryDevice device;
 
   void SetUp() override { startConsole(device); }
-
-  static const Cell& cellAt(int row, int column) {
-    return console.screen[row - 1][column - 1];
-  }
-
-  // The 80 character codes of a row.
-  static std::string rowText(int row) {
-    std::string text;
-    for (const Cell& cell : console.screen[row - 1]) text += static_cast<char>(cell.code);
-    return text;
-  }
-
-  // text at column 1, the rest of the row blank.
-  static std::string padded(const std::string& text) {
-    return text + std::string(80 - text.size(), ' ');
-  }
 
   static void expectCursor(int row, int column) {
     EXPECT_EQ(console.printRow, row);

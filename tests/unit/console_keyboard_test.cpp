@@ -48,7 +48,6 @@ TEST_F(Keyboard, FullQueueDropsNothing) {
 }
 
 TEST_F(Keyboard, KeysWithoutACharacterAreZeroAndScanCode) {
-  if (!decoderReadsF10()) GTEST_SKIP() << "key decoder does not read escape sequences yet";
   device.type("\x1b[A");
   device.type(f10Bytes);  // an ordinary key before the trap is armed
   EXPECT_EQ(pollKey(), std::string("\0\x48", 2));
@@ -56,7 +55,6 @@ TEST_F(Keyboard, KeysWithoutACharacterAreZeroAndScanCode) {
 }
 
 TEST_F(Keyboard, LoneEscIsReturnedAfterItsWait) {
-  if (!decoderReadsF10()) GTEST_SKIP() << "key decoder does not read escape sequences yet";
   device.type("\x1b");
   EXPECT_EQ(pollKey(), "\x1b");
   EXPECT_LE(device.clockMs, 50);

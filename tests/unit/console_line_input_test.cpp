@@ -139,7 +139,6 @@ TEST_F(LineInput, BadLinesAskAgain) {
 }
 
 TEST_F(LineInput, KeysWithoutACharacterAreIgnored) {
-  if (!decoderReadsF10()) GTEST_SKIP() << "key decoder does not read escape sequences yet";
   device.type("1\x1b[A2\r");  // Up between the digits
   EXPECT_EQ(inputNumber(""), 12.0f);
   EXPECT_EQ(rowText(1), padded("12"));
@@ -203,7 +202,7 @@ TEST_F(LineInput, PromptIgnoresTheFitRuleAndEchoTakesTheColours) {
   EXPECT_EQ(inputNumber("abcd"), 4.0f);
   EXPECT_EQ(rowText(3).substr(77), "abc");
   EXPECT_EQ(rowText(4).substr(0, 3), "d4 ");
-  EXPECT_EQ(cellAt(4, 2), (Cell{'4', 14, 1}));
+  EXPECT_EQ(cell(4, 2), (Cell{'4', 14, 1}));
 }
 
 TEST_F(LineInput, FlushesBeforeEveryWait) {

@@ -44,7 +44,7 @@ TEST_F(PrintRules, TextPlacementLineFullAndFitRule) {
     std::string text = letters(c.length);
     printText(text, c.lineEnd);
     if (c.length > 0) {
-      EXPECT_EQ(cellAt(c.firstRow, c.firstColumn).code, 'a');
+      EXPECT_EQ(cell(c.firstRow, c.firstColumn).code, 'a');
     }
     expectCursor(c.endRow, c.endColumn);
   }
@@ -54,8 +54,8 @@ TEST_F(PrintRules, LineFullThenOneCharacterGoesToNextRow) {
   setCursor(3, 2);
   printText(letters(79), false);
   printText("Z", false);
-  EXPECT_EQ(cellAt(3, 80).code, 'a' + 78 % 26);
-  EXPECT_EQ(cellAt(4, 1).code, 'Z');
+  EXPECT_EQ(cell(3, 80).code, 'a' + 78 % 26);
+  EXPECT_EQ(cell(4, 1).code, 'Z');
   expectCursor(4, 2);
 }
 
@@ -92,7 +92,7 @@ TEST_F(PrintRules, LineEndsScrollRowsOneToTwentyFourOnly) {
       EXPECT_EQ(rowText(1), std::string(80, 'B'));
       EXPECT_EQ(rowText(23), std::string(80, 'X'));
       // The new row 24 is blank in the current colours, background modulo 8.
-      EXPECT_EQ(cellAt(24, 40), (Cell{' ', 2, 1}));
+      EXPECT_EQ(cell(24, 40), (Cell{' ', 2, 1}));
     } else {
       EXPECT_EQ(rowText(1), std::string(80, 'A'));
       EXPECT_EQ(rowText(24)[40], 'X');
@@ -115,7 +115,7 @@ TEST_F(PrintRules, NumbersOneToFifteenStandFiveToARow) {
     }
     EXPECT_EQ(rowText(row), expected) << "row " << row;
   }
-  for (int column : {1, 15, 29, 43, 57}) EXPECT_EQ(cellAt(1, column).code, ' ');
+  for (int column : {1, 15, 29, 43, 57}) EXPECT_EQ(cell(1, column).code, ' ');
   EXPECT_EQ(rowText(4), padded(""));
   expectCursor(4, 1);
 }
@@ -157,10 +157,10 @@ TEST_F(PrintRules, ZoneBlanksAreInTheCurrentColours) {
   setColour(14, 1);
   printNumber(3);
   for (int column = 1; column <= 14; ++column) {
-    EXPECT_EQ(cellAt(1, column).foreground, 14);
-    EXPECT_EQ(cellAt(1, column).background, 1);
+    EXPECT_EQ(cell(1, column).foreground, 14);
+    EXPECT_EQ(cell(1, column).background, 1);
   }
-  EXPECT_EQ(cellAt(1, 15), Cell{});
+  EXPECT_EQ(cell(1, 15), Cell{});
 }
 
 TEST_F(PrintRules, ColoursOfPrintedCells) {
@@ -176,15 +176,15 @@ TEST_F(PrintRules, ColoursOfPrintedCells) {
     startConsole(device);
     setColour(c.foreground, c.background);
     printText("A", false);
-    EXPECT_EQ(cellAt(1, 1), (Cell{'A', static_cast<unsigned char>(c.shownForeground),
+    EXPECT_EQ(cell(1, 1), (Cell{'A', static_cast<unsigned char>(c.shownForeground),
                                   static_cast<unsigned char>(c.shownBackground)}));
   }
 }
 
 TEST_F(PrintRules, ControlCodesArePlacedAsCells) {
   printText(std::string("\a\t\r\n", 4), false);
-  EXPECT_EQ(cellAt(1, 1).code, 7);
-  EXPECT_EQ(cellAt(1, 4).code, 10);
+  EXPECT_EQ(cell(1, 1).code, 7);
+  EXPECT_EQ(cell(1, 4).code, 10);
   expectCursor(1, 5);
 }
 
@@ -195,7 +195,7 @@ TEST_F(PrintRules, ClearScreenTakesTheBackgroundModuloEight) {
   clearScreen();
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(cellAt(row, column), (Cell{' ', 7, 4})) << row << "," << column;
+      ASSERT_EQ(cell(row, column), (Cell{' ', 7, 4})) << row << "," << column;
     }
   }
   expectCursor(1, 1);

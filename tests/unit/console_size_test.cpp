@@ -147,7 +147,6 @@ TEST_F(TerminalSize, FullQueueSleepsAndLosesNoKey) {
 }
 
 TEST_F(TerminalSize, F10EndsTheRunWhileTheMessageShows) {
-  if (!decoderReadsF10()) GTEST_SKIP() << "key decoder does not read F10 yet";
   struct Case {
     const char* name;
     std::function<void()> wait;

@@ -19,7 +19,6 @@ void countingHandler() { ++handlerRuns; }
 class F10Trap : public ConsoleTest {
  protected:
   void SetUp() override {
-    if (!decoderReadsF10()) GTEST_SKIP() << "key decoder does not read F10 yet";
     ConsoleTest::SetUp();
     handlerRuns = 0;
   }

@@ -1,42 +1,17 @@
-// Shared by the tests of the introductory screens: a console on a memory
-// device, and ways to read rows and colours back from its screen model.
+// Shared by the tests of the introductory screens: the console fixture and
+// a check that the whole screen was cleared.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <string_view>
-
-#include "console/console_state.h"
-#include "console/memory_device.h"
+#include "tests/unit/console_fixture.h"
 
 namespace intro {
-
-constexpr std::string_view f10 = "\x1b[21~";
 
 // Far beyond any read count: the bytes arrive when the program next waits
 // for a key with nothing queued.
 constexpr int whenIdle = 1'000'000;
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ConsoleTest {
  protected:
-  void SetUp() override { startConsole(device); }
-
-  const Cell& cell(int row, int column) const { return console.screen[row - 1][column - 1]; }
-
-  // The characters of one row, 80 of them.
-  std::string rowText(int row) const {
-    std::string text;
-    for (int c = 1; c <= 80; ++c) text += static_cast<char>(cell(row, c).code);
-    return text;
-  }
-
-  static std::string padded(std::string_view text, int column = 1) {
-    std::string row(80, ' ');
-    row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    return row;
-  }
-
   // True when every cell is a blank on black, in 7 unless anyForeground.
   bool screenBlank(bool anyForeground = false) const {
     for (int r = 1; r <= 25; ++r) {
@@ -48,8 +23,6 @@ class ScreenTest : public ::testing::Test {
     }
     return true;
   }
-
-  MemoryDevice device;
 };
 
 }  // namespace intro

@@ -11,7 +11,6 @@
 
 namespace {
 
-using intro::f10;
 using intro::ScreenTest;
 using intro::whenIdle;
 
@@ -43,7 +42,7 @@ class F10OnIntroScreens : public ScreenTest, public ::testing::WithParamInterfac
 TEST_P(F10OnIntroScreens, EndsTheRunAtOnce) {
   const F10Case& c = GetParam();
   device.type(c.keysFirst);
-  device.typeAfterReads(whenIdle, f10);
+  device.typeAfterReads(whenIdle, f10Bytes);
 
   int status = -1;
   try {
@@ -65,7 +64,7 @@ TEST_P(F10OnIntroScreens, EndsTheRunAtOnce) {
 TEST_P(F10OnIntroScreens, GridExistsOnlyAfterTheTitle) {
   const F10Case& c = GetParam();
   device.type(c.keysFirst);
-  device.typeAfterReads(whenIdle, f10);
+  device.typeAfterReads(whenIdle, f10Bytes);
   EXPECT_THROW(runGame(), ProgramExit);
 
   const bool afterTitle = !c.keysFirst.empty();
@@ -88,7 +87,7 @@ TEST_F(IntroRun, F10DuringTheBorderAnimation) {
   for (auto& line : titleLines) line = {};
   // Some hundred operations into the frame's ten passes of over 400 each.
   const int pressedAt = 500;
-  device.typeAfterReads(pressedAt, f10);
+  device.typeAfterReads(pressedAt, f10Bytes);
   EXPECT_THROW(runGame(), ProgramExit);
 
   // Cleared in the border colour then in effect, on black; then 7 on 0.

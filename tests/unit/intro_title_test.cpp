@@ -2,13 +2,13 @@
 // the colours of the flickering frame, and what it leaves behind.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "console/console.h"
 #include "game/screens.h"
 #include "intro_helpers.h"
 #include "puzzle/puzzle_state.h"
+#include "tests/support/generator.h"
 
 namespace {
 
@@ -108,24 +108,6 @@ TEST_F(TitleScreen, LinesAreCentredHalvesToEven) {
   for (int slot = 1; slot <= 11; ++slot) EXPECT_LE(titleLines[slot].size(), 41u);
 }
 
-// The generator as the console keeps it, replayed here to know every colour
-// the frame should take.
-struct Generator {
-  std::uint32_t state = 327680;
-
-  void reseed(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const auto a = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
-    const auto b = static_cast<std::uint32_t>((bits >> 48) & 0xFFFF);
-    state = (state % 256) + 256 * (a ^ b);
-  }
-  double next() {
-    state = (state * 16598013u + 12820163u) % 16777216u;
-    return state / 16777216.0;
-  }
-};
-
 class TitleBorderColours : public TitleScreen, public ::testing::WithParamInterface<long> {};
 
 TEST_P(TitleBorderColours, TenthPassFollowsTheClockSeededGenerator) {
@@ -133,12 +115,12 @@ TEST_P(TitleBorderColours, TenthPassFollowsTheClockSeededGenerator) {
   runUntilWaiting();
 
   const double clock = static_cast<float>(static_cast<double>(GetParam()) / 100.0);
-  Generator generator;
+  std::uint32_t state = generatorStartState;
   int colours[56] = {};
   for (int pass = 1; pass <= 10; ++pass) {
     for (int& colour : colours) {
-      generator.reseed(clock);
-      colour = 1 + static_cast<int>(std::floor(generator.next() * 15.0));
+      state = nextGeneratorState(reseededGeneratorState(state, clock));
+      colour = 1 + static_cast<int>(std::floor(generatorValue(state) * 15.0));
     }
   }
 

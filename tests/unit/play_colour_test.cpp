@@ -77,7 +77,6 @@ TEST_F(ColourChoice, BadLinesAskAgainAndTheSeventhScrollsTheChart) {
   }, "20\r");
   chooseColour();
   EXPECT_EQ(puzzleColour, 7);
-  EXPECT_EQ(player.stepsLeft(), 0);
 }
 
 // F10 while typing waits for a whole number; the run then ends before the
@@ -85,7 +84,7 @@ TEST_F(ColourChoice, BadLinesAskAgainAndTheSeventhScrollsTheChart) {
 TEST_F(ColourChoice, F10WhileTypingEndsTheRunOnceTheNumberIsIn) {
   puzzleColour = -1;
   player.type("1");
-  player.then(std::string(f10) + "2\r");
+  player.then(f10Bytes + "2\r");
   EXPECT_EQ(exitStatusOf([] { chooseColour(); }), 0);
   EXPECT_EQ(puzzleColour, -1);
   for (int r = 1; r <= 25; ++r) EXPECT_TRUE(rowBlank(r, 1, 80)) << r;

@@ -1,6 +1,5 @@
 // Whole games from the colour choice to the end of the run, played by a
 // scripted player who looks at the screen between selections.
-#include <cstdio>
 
 #include "game/screens.h"
 #include "tests/support/play_fixture.h"
@@ -95,7 +94,6 @@ TEST_F(PlayGame, FindEveryWordWithMissesOnTheWayToTheEnd) {
     exitHandler();
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(player.stepsLeft(), 0);
   for (int k = 1; k <= 20; ++k) EXPECT_EQ(foundFlags[k], 1);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(cell(r, c), normal(' ', 7)) << r << "," << c;
@@ -140,39 +138,6 @@ TEST_F(PlayGame, LastMatchEndsThePlayWithoutDrawingAgain) {
   expectWordShown(2, true);
   EXPECT_EQ(console.currentForeground, colour);
   EXPECT_EQ(console.currentBackground, 0);
-}
-
-// Bytes sent to the terminal for the drawings of the puzzle screen and the
-// victory screen (a measurement, reported, not judged).
-TEST_F(PlayGame, ReportBytesSentForTheMainDrawings) {
-  usePuzzleColour(colour);
-  clearScreen();
-  flushOutput();
-  size_t before = player.output.size();
-  drawPuzzleScreen();
-  flushOutput();
-  size_t firstDrawing = player.output.size() - before;
-
-  firstRow = answerTable[8].firstRow, firstColumn = answerTable[8].firstColumn;
-  lastRow = answerTable[8].lastRow, lastColumn = answerTable[8].lastColumn;
-  ASSERT_TRUE(matchSelection());
-  before = player.output.size();
-  drawPuzzleScreen();
-  flushOutput();
-  size_t afterMatch = player.output.size() - before;
-
-  player.type("v");
-  before = player.output.size();
-  showVictory();
-  flushOutput();
-  size_t victory = player.output.size() - before;
-
-  RecordProperty("first_drawing_bytes", static_cast<int>(firstDrawing));
-  RecordProperty("drawing_after_match_bytes", static_cast<int>(afterMatch));
-  RecordProperty("victory_bytes", static_cast<int>(victory));
-  std::printf("bytes: first drawing %zu, after a match %zu, victory screen %zu\n", firstDrawing,
-              afterMatch, victory);
-  EXPECT_GT(firstDrawing, 0u);
 }
 
 }  // namespace

@@ -47,6 +47,31 @@ class PuzzleData : public ::testing::Test {
 constexpr int lengths[puzzleWords + 1] = {0, 7, 5, 5, 5, 6, 5, 4, 8, 7, 6,
                                           4, 4, 5, 5, 7, 6, 4, 3, 8, 5};
 
+// Where each word lies, restated here on purpose to pin the puzzle players
+// know: the other tests (the tmux ones too) read the program's own table.
+// This is the tests' only copy.
+constexpr AnswerEntry pinnedAnswers[answerEntries + 1] = {
+    {0, 0, 0, 0, 0},
+    {1, 11, 25, 11, 13},  {2, 19, 1, 15, 9},    {3, 2, 9, 2, 1},
+    {4, 1, 39, 5, 31},    {5, 13, 39, 18, 39},  {6, 19, 37, 15, 29},
+    {7, 2, 11, 5, 5},     {8, 8, 3, 8, 17},     {9, 7, 21, 1, 33},
+    {10, 6, 19, 1, 19},   {11, 14, 1, 14, 7},   {12, 5, 39, 8, 33},
+    {13, 19, 17, 15, 25}, {14, 19, 11, 15, 3},  {15, 7, 27, 13, 27},
+    {16, 18, 33, 18, 23}, {17, 6, 9, 6, 15},    {18, 17, 1, 15, 5},
+    {19, 12, 1, 12, 15},  {20, 10, 31, 10, 39}, {18, 15, 5, 17, 1},
+};
+
+TEST_F(PuzzleData, AnswerTableIsThePinnedOne) {
+  for (int i = 1; i <= answerEntries; ++i) {
+    const AnswerEntry& got = answerTable[i];
+    const AnswerEntry& want = pinnedAnswers[i];
+    EXPECT_EQ((std::vector{got.word, got.firstRow, got.firstColumn, got.lastRow, got.lastColumn}),
+              (std::vector{want.word, want.firstRow, want.firstColumn, want.lastRow,
+                           want.lastColumn}))
+        << "entry " << i;
+  }
+}
+
 TEST_F(PuzzleData, WordListAndFlagsAfterSetUp) {
   foundFlags[4] = 1;
   initWordList();

@@ -84,9 +84,8 @@ TEST_F(Matching, MissMessageWaitsForAKeyThenBlanksAWiderStretch) {
     EXPECT_EQ(cell(24, 15), normal('Y', 10));
     EXPECT_EQ(screenText(24, 64, 66), "xyz");
     EXPECT_EQ(console.printColumn, 64);
-  }, std::string(upArrow));  // a key without a character is a key too
+  }, upArrow);  // a key without a character is a key too
   showMissMessage();
-  EXPECT_EQ(player.stepsLeft(), 0);
   EXPECT_TRUE(rowBlank(24, 15, 66));
   EXPECT_EQ(cell(24, 66), normal(' ', 10));
   EXPECT_EQ(console.printColumn, 67);

@@ -29,7 +29,7 @@ const MoveCase moveCases[] = {
     {6, 1, "7", 5, 1},    {1, 1, "7", 1, 1},     {19, 7, "1", 1, 5},   {6, 1, "1", 7, 1},
     {19, 1, "1", 1, 1},   {19, 7, "3", 1, 9},    {6, 39, "3", 7, 1},   {19, 39, "3", 1, 1},
     {5, 9, "5", 5, 9},    {5, 9, "a", 5, 9},     {5, 9, " ", 5, 9},    {5, 9, "0", 5, 9},
-    {5, 9, std::string(upArrow), 5, 9},          {5, 9, "\x1b[B", 5, 9},
+    {5, 9, upArrow, 5, 9},          {5, 9, "\x1b[B", 5, 9},
 };
 
 TEST_F(Selection, MovementKeysMoveAndWrapTheCursor) {
@@ -85,7 +85,7 @@ TEST_F(Selection, F10WhileSelectingEndsTheRunWithTheScreenCleared) {
   usePuzzleColour(12);
   drawPuzzleScreen();
   player.type("22\r6");
-  player.then(std::string(f10));
+  player.then(f10Bytes);
   EXPECT_EQ(exitStatusOf([] { readSelection(); }), 0);
   // Cleared in the colours in effect (12 on 0), then 7 on 0.
   for (int r = 1; r <= 25; ++r) {

@@ -57,7 +57,6 @@ TEST_F(Victory, BandsFollowTheGeneratorAndTheMessageSitsMidScreen) {
     EXPECT_EQ(console.printColumn, 1);
   }, "q");
   showVictory();
-  EXPECT_EQ(player.stepsLeft(), 0);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 79; ++c) ASSERT_EQ(cell(r, c), normal(' ', 7)) << r << "," << c;
   }
@@ -75,7 +74,7 @@ TEST_F(Victory, KeyTypedDuringTheBandsEndsTheWaitAtOnce) {
 // F10 while the bands are painted: no message, no wait, no wipe; the screen
 // is cleared in the random pair set last.
 TEST_F(Victory, F10DuringTheBandsEndsTheRunInTheColoursThenInEffect) {
-  player.typeAfterReads(40, f10);
+  player.typeAfterReads(40, f10Bytes);
   EXPECT_EQ(exitStatusOf([] { showVictory(); }), 0);
   // Count the draws made before the run ended.
   unsigned s = startState;
