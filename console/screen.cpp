@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/console_internal.h"
 #include "console/console_state.h"
+#include "console/cp437.h"
 #include "console/device.h"
 
 ConsoleState console;
@@ -37,6 +38,8 @@ void startConsole(Device& device) {
   console.device = &device;
   console.renderer.setCursorShape(device.takesCursorShape());
   console.renderer.invalidate();
+  unsigned char charset[128];
+  if (!device.description().utf8) console.decoder.setSingleByteCharset(localeCharsetToCp437(charset));
 }
 
 void lineEnd() {

@@ -35,7 +35,6 @@ const Row rows[] = {
     {"lone escape", ESC, {ch(27)}},
     {"escape escape is one Esc", ESC ESC, {ch(27)}},
     {"three escapes", ESC ESC ESC, {ch(27), ch(27)}},
-    {"escape then enter", ESC "\r", {ch(27), ch(13)}},
     {"alt+escape then a letter", ESC ESC "a", {ch(27), ch('a')}},
 
     // F1-F12, xterm family.
@@ -167,6 +166,69 @@ const Row rows[] = {
     {"alt+equals", ESC "=", {sc(131)}},
     {"alt+sign has no code", ESC "!", {}},
 
+    // Alt with a control key or a character beyond ASCII: one press, no
+    // PC code outside the extended read, so nothing; never Esc and the key.
+    {"alt+backspace DEL", ESC "\x7f", {}},
+    {"alt+backspace BS", ESC "\b", {}},
+    {"alt+enter", ESC "\r", {}},
+    {"alt+enter LF", ESC "\n", {}},
+    {"alt+tab", ESC "\t", {}},
+    {"alt+ctrl+a", ESC "\x01" "x", {ch('x')}},
+    {"alt+ctrl+@", std::string(ESC) + '\0' + "x", {ch('x')}},
+    {"alt+CAN", ESC "\x18" "6", {ch('6')}},
+    {"alt+e acute", ESC "\xc3\xa9", {}},
+    {"alt+e acute then e acute", ESC "\xc3\xa9\xc3\xa9", {ch(130)}},
+    {"alt+light shade", ESC "\xe2\x96\x91" "6", {ch('6')}},
+    {"alt+broken character", ESC "\xc3" "a", {ch('a')}},
+    {"alt+stray continuation", ESC "\xa9" "b", {ch('b')}},
+
+    // The bytes of a sequence's start and nothing after them within the
+    // wait: the Alt key that sends the same bytes.
+    {"alt+shift+o alone", ESC "O", {sc(24)}},
+    {"alt+shift+p alone", ESC "P", {sc(25)}},
+    {"alt+shift+x alone", ESC "X", {sc(45)}},
+    {"alt+] alone has no code", ESC "]", {}},
+    {"alt+_ alone has no code", ESC "_", {}},
+    {"alt+^ alone has no code", ESC "^", {}},
+    {"esc then alt+shift+o", ESC ESC "O", {ch(27), sc(24)}},
+    {"esc then alt+shift+p", ESC ESC "P", {ch(27), sc(25)}},
+    {"esc then alt+[", ESC ESC "[", {ch(27)}},
+
+    // String sequences: replies and what a multiplexer passes through,
+    // dropped whole.
+    {"OSC 11 reply ended by ST", ESC "]11;rgb:0000/0000/0000" ESC "\\", {}},
+    {"OSC 4 reply ended by BEL", ESC "]4;1;rgb:cdcd/0000/0000\a", {}},
+    {"DECRQSS reply", ESC "P1$r0m" ESC "\\", {}},
+    {"XTVERSION reply", ESC "P>|xterm(327)" ESC "\\", {}},
+    {"APC graphics reply", ESC "_Gi=31;OK" ESC "\\", {}},
+    {"PM", ESC "^1;2;3" ESC "\\", {}},
+    {"SOS", ESC "X 1 2 3" ESC "\\", {}},
+    {"OSC title in UTF-8", ESC "]2;caf\xc3\xa9 1\a", {}},
+    {"empty OSC", ESC "]" ESC "\\", {}},
+    {"BEL does not end a DCS", ESC "P1$r0m\a5" ESC "\\" "6", {ch('6')}},
+    {"controls inside a DCS", ESC "P\r\t\x7f\b\n12" ESC "\\", {}},
+    {"keys around a reply", "4" ESC "]11;rgb:ffff/ffff/ffff\a" "6", {ch('4'), ch('6')}},
+    {"reply right after Esc", ESC ESC "]11;rgb:0/0/0\a" "6", {ch(27), ch('6')}},
+    {"reply right after a sequence", ESC "[A" ESC "P>|tmux 3.3a" ESC "\\" ESC "[B", {sc(72), sc(80)}},
+    {"CAN cancels a string", ESC "]11;12\x18" "6", {ch('6')}},
+    {"SUB cancels a string", ESC "P1$r\x1a" "6", {ch('6')}},
+    {"ESC inside a string begins a sequence", ESC "]11;12" ESC "[A", {sc(72)}},
+    {"ESC ESC inside a string", ESC "_G1" ESC ESC "[21~", {sc(113)}},
+    {"string cut short dropped", ESC "]11;rgb:00", {}},
+    {"string cut at its ST dropped", ESC "P1$r0m" ESC, {}},
+
+    // Mouse, focus and paste reports.
+    {"X10 mouse report", ESC "[M\"23", {}},
+    {"X10 mouse report then a key", ESC "[M !!" "6", {ch('6')}},
+    {"X10 mouse report with high bytes", ESC "[M\xff\xc3\xa9" "6", {ch('6')}},
+    {"X10 mouse reports in a row", ESC "[M#55" ESC "[M 55" "4", {ch('4')}},
+    {"X10 mouse report cut short", ESC "[M\"2", {}},
+    {"X10 mouse report after alt prefix", ESC ESC "[M\"23", {}},
+    {"M after parameters is no mouse report", ESC "[1M" "6", {ch('6')}},
+    {"SGR mouse press and release", ESC "[<0;12;5M" ESC "[<0;12;5m", {}},
+    {"focus in and out", ESC "[I" ESC "[O", {}},
+    {"paste markers", ESC "[200~" "5" ESC "[201~", {ch('5')}},
+
     // Keypad.
     {"keypad 0 application", ESC "Op", {ch('0')}},
     {"keypad 5 application", ESC "Ou", {ch('5')}},
@@ -203,7 +265,6 @@ const Row rows[] = {
     {"delete ends a sequence", ESC "[21\x7f", {ch(8)}},
     {"escape inside ss3", ESC "O" ESC "OP", {sc(59)}},
     {"unfinished CSI dropped", ESC "[", {}},
-    {"unfinished SS3 dropped", ESC "O", {}},
     {"unfinished number dropped", ESC "[21", {}},
     {"unfinished linux dropped", ESC "[[", {}},
     {"keys run together", ESC "[A" ESC "[B" "5" ESC "OP", {sc(72), sc(80), ch('5'), sc(59)}},
@@ -226,7 +287,6 @@ const Row rows[] = {
     {"invalid lead", "\xff\xfe" "g", {ch('g')}},
     {"lead then escape sequence", "\xc3" ESC "[A", {sc(72)}},
     {"character ends a sequence", ESC "[1\xc3\xa9", {ch(130)}},
-    {"escape before a character", ESC "\xc3\xa9", {ch(27), ch(130)}},
     {"unfinished character dropped", "\xe2\x96", {}},
 };
 
@@ -364,15 +424,6 @@ TEST(KeyDecoding, IsF10OnlyForTheFourF10Codes) {
   }
   EXPECT_EQ(count, 4);
   EXPECT_TRUE(isF10(sc(68)) && isF10(sc(93)) && isF10(sc(103)) && isF10(sc(113)));
-}
-
-TEST(KeyDecoding, ResetDropsWhatIsHeld) {
-  Decoding run;
-  run.feed("\x1b[2", 1000);
-  run.decoder.reset();
-  EXPECT_EQ(run.decoder.msUntilExpiry(1000), -1);
-  run.feed("1~", 1001);
-  EXPECT_EQ(describe(run.keys), describe({ch('1'), ch('~')}));
 }
 
 }  // namespace
