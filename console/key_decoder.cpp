@@ -293,6 +293,8 @@ int KeyDecoder::step(unsigned char byte, Key* out) {
     case State::ss3: return stepSequence(byte, out);
     case State::utf8: return stepUtf8(byte, out);
     case State::mouse:
+      // Raw bytes, each 32 and up; an ESC is the start of what comes next.
+      if (byte == esc) return abandon(byte, out);
       if (--mouseBytesLeft_ == 0) state_ = State::ground;
       return 0;
     case State::string:

@@ -7,6 +7,7 @@
 namespace {
 constexpr unsigned char enterCode = 13;
 constexpr unsigned char backspaceCode = 8;
+constexpr unsigned char tabCode = 9;
 
 struct Position {
   int row;
@@ -31,7 +32,7 @@ void followScrolls(long scrollsSeen) {
 void echo(unsigned char code) {
   if (lineLength == longestInputLine) return;
   long scrollsSeen = scrollCount;
-  placeCharacter(code);
+  placeCharacter(code == tabCode ? ' ' : code);
   followScrolls(scrollsSeen);
   line[lineLength] = static_cast<char>(code);
   echoedAt[lineLength] = Position{console.printRow, console.printColumn - 1};
@@ -65,9 +66,10 @@ void readLine() {
     if (key.code == enterCode) return;
     if (key.code == backspaceCode) {
       rubOut();
-    } else if (key.code >= 32) {
+    } else if (key.code >= 32 || key.code == tabCode) {
       // Every printable PC character is typed, letters such as 130 (e acute)
-      // included, so "5" and such a letter is a bad line like "5x".
+      // included, so "5" and such a letter is a bad line like "5x". A Tab
+      // is typed too (the number skips it like a blank) and shows as a blank.
       echo(key.code);
     }
   }

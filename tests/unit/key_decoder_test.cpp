@@ -223,6 +223,7 @@ const Row rows[] = {
     {"X10 mouse report with high bytes", ESC "[M\xff\xc3\xa9" "6", {ch('6')}},
     {"X10 mouse reports in a row", ESC "[M#55" ESC "[M 55" "4", {ch('4')}},
     {"X10 mouse report cut short", ESC "[M\"2", {}},
+    {"ESC ends a mouse report", ESC "[M\"" ESC "[A", {sc(72)}},
     {"X10 mouse report after alt prefix", ESC ESC "[M\"23", {}},
     {"M after parameters is no mouse report", ESC "[1M" "6", {ch('6')}},
     {"SGR mouse press and release", ESC "[<0;12;5M" ESC "[<0;12;5m", {}},
@@ -424,6 +425,132 @@ TEST(KeyDecoding, IsF10OnlyForTheFourF10Codes) {
   }
   EXPECT_EQ(count, 4);
   EXPECT_TRUE(isF10(sc(68)) && isF10(sc(93)) && isF10(sc(103)) && isF10(sc(113)));
+}
+
+// Bytes arriving at once, byte by byte within the wait, and split in two
+// at every position: the three must give the same.
+std::vector<std::vector<std::string>> waysOfArriving(const std::string& bytes) {
+  std::vector<std::vector<std::string>> ways = {{bytes}, {}};
+  for (char c : bytes) ways[1].push_back(std::string(1, c));
+  for (std::size_t split = 1; split < bytes.size(); ++split) {
+    ways.push_back({bytes.substr(0, split), bytes.substr(split)});
+  }
+  return ways;
+}
+
+TEST(KeyDecoding, KeepsTheRepliesAboutTheCursorWhateverTheSplit) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int style;
+    const char* colour;  // nullptr: none kept
+  };
+  const std::string st = "\x1b\\";
+  const Case cases[] = {
+      {"steady underline", "\x1bP1$r4 q" + st, 4, nullptr},
+      {"blinking block, flag 0", "\x1bP0$r1 q" + st, 1, nullptr},
+      {"shape 0", "\x1bP1$r0 q" + st, 0, nullptr},
+      {"request refused", "\x1bP0$r" + st, -1, nullptr},
+      {"another setting", "\x1bP1$r0m" + st, -1, nullptr},
+      {"shape out of range", "\x1bP1$r7 q" + st, -1, nullptr},
+      {"two digits", "\x1bP1$r12 q" + st, -1, nullptr},
+      {"DECRQSS ended by BEL is no reply", "\x1bP1$r2 q\a" + st, -1, nullptr},
+      {"cancelled", "\x1bP1$r2 q\x18", -1, nullptr},
+      {"as an APC", "\x1b_1$r2 q" + st, -1, nullptr},
+      {"colour ended by BEL", "\x1b]12;rgb:ffff/0000/0000\a", -1, "rgb:ffff/0000/0000"},
+      {"colour ended by ST", "\x1b]12;#00ff00" + st, -1, "#00ff00"},
+      {"the question itself", "\x1b]12;?\a", -1, nullptr},
+      {"empty colour", "\x1b]12;\a", -1, nullptr},
+      {"background colour", "\x1b]11;rgb:0000/0000/0000\a", -1, nullptr},
+      {"colour reset", "\x1b]112\a", -1, nullptr},
+      {"colour with a control byte", "\x1b]12;rgb:ff\tff/0/0\a", -1, nullptr},
+      {"longest colour kept", "\x1b]12;" + std::string(47, 'c') + "\a", -1,
+       "ccccccccccccccccccccccccccccccccccccccccccccccc"},
+      {"colour too long", "\x1b]12;" + std::string(48, 'c') + "\a", -1, nullptr},
+      {"body past the bound", "\x1bP1$r2 q" + std::string(100, ' ') + st, -1, nullptr},
+      {"both, between keys", "4\x1bP1$r2 q" + st + "\x1b]12;rgb:0/0/0" + st + "6", 2,
+       "rgb:0/0/0"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& pieces : waysOfArriving(c.bytes)) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(pieces.size()) + " pieces, first " +
+                   std::to_string(pieces[0].size()));
+      Decoding run;
+      long long now = 1000;
+      for (const std::string& piece : pieces) run.feed(piece, now += escapeWaitMs - 1);
+      run.expire(now + escapeWaitMs);
+      const TerminalReplies& replies = run.decoder.replies();
+      EXPECT_EQ(replies.cursorStyle, c.style);
+      if (c.colour == nullptr) {
+        EXPECT_EQ(replies.cursorColourLength, -1);
+      } else {
+        EXPECT_EQ(std::string(replies.cursorColour), c.colour);
+        EXPECT_EQ(replies.cursorColourLength, static_cast<int>(std::string(c.colour).size()));
+      }
+      EXPECT_EQ(replies.count, (c.style >= 0 ? 1u : 0u) + (c.colour ? 1u : 0u));
+      const bool keysAround = c.bytes.front() == '4';
+      EXPECT_EQ(describe(run.keys), describe(keysAround ? std::vector<Key>{ch('4'), ch('6')}
+                                                        : std::vector<Key>{}));
+    }
+  }
+}
+
+TEST(KeyDecoding, LaterReplyReplacesAnEarlierOne) {
+  Decoding run;
+  run.feed("\x1bP1$r2 q\x1b\\\x1b]12;red\a\x1bP1$r6 q\x1b\\\x1b]12;blue\a", 1000);
+  EXPECT_EQ(run.decoder.replies().cursorStyle, 6);
+  EXPECT_EQ(std::string(run.decoder.replies().cursorColour), "blue");
+  EXPECT_EQ(run.decoder.replies().count, 4u);
+}
+
+TEST(KeyDecoding, EndlessStringIsSwallowedUpToItsTerminator) {
+  for (const char* terminator : {"\x1b\\", "\a", "\x18"}) {
+    Decoding run;
+    run.feed("\x1b]12;" + std::string(100000, '5') + terminator + "x", 1000);
+    EXPECT_EQ(describe(run.keys), describe({ch('x')}));
+    EXPECT_EQ(run.decoder.replies().count, 0u);
+  }
+}
+
+// A sequence's start with nothing after it within the wait was an Alt key;
+// what comes later is typing of its own.
+TEST(KeyDecoding, IntroducerAloneIsAnAltKeyAndWhatFollowsLaterIsTyped) {
+  struct Case {
+    const char* introducer;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"\x1bP", {sc(25), ch('1')}},
+      {"\x1bX", {sc(45), ch('1')}},
+      {"\x1b]", {ch('1')}},
+      {"\x1bO", {sc(24), ch('1')}},
+      {"\x1b[M", {ch('1')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.introducer);
+    Decoding run;
+    run.feed(c.introducer, 1000);
+    run.feed("1", 1000 + escapeWaitMs);
+    EXPECT_EQ(describe(run.keys), describe(c.keys));
+  }
+}
+
+TEST(KeyDecoding, SingleByteCharsetReadsBytesThroughItsTable) {
+  unsigned char latin1[128] = {};
+  latin1[0xE9 - 128] = 130;  // e acute
+  latin1[0xA0 - 128] = 255;  // no-break space
+  latin1[0x90 - 128] = 5;    // a code below 128: no character to type
+  Decoding run;
+  run.decoder.setSingleByteCharset(latin1);
+  run.feed("\xe9\xa0\x90\xc3\xa9" "a\x1b\xe9" "b", 1000);
+  // UTF-8 is no longer read: its two bytes are no characters here.
+  EXPECT_EQ(describe(run.keys), describe({ch(130), ch(255), ch('a'), ch('b')}));
+
+  run.keys.clear();
+  run.decoder.setSingleByteCharset(nullptr);
+  run.feed("\xc3\xa9\xe9", 1000);
+  run.expire(1000 + escapeWaitMs);
+  EXPECT_EQ(describe(run.keys), describe({ch(130)}));
 }
 
 }  // namespace
