@@ -38,8 +38,8 @@ void startConsole(Device& device) {
   console.device = &device;
   console.renderer.setCursorShape(device.takesCursorShape());
   console.renderer.invalidate();
-  unsigned char charset[128];
-  if (!device.description().utf8) console.decoder.setSingleByteCharset(localeCharsetToCp437(charset));
+  unsigned char table[128];
+  if (!device.description().utf8) console.decoder.setSingleByteCharset(localeCharsetToCp437(table));
 }
 
 void lineEnd() {

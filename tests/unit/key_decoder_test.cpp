@@ -209,7 +209,8 @@ const Row rows[] = {
     {"controls inside a DCS", ESC "P\r\t\x7f\b\n12" ESC "\\", {}},
     {"keys around a reply", "4" ESC "]11;rgb:ffff/ffff/ffff\a" "6", {ch('4'), ch('6')}},
     {"reply right after Esc", ESC ESC "]11;rgb:0/0/0\a" "6", {ch(27), ch('6')}},
-    {"reply right after a sequence", ESC "[A" ESC "P>|tmux 3.3a" ESC "\\" ESC "[B", {sc(72), sc(80)}},
+    {"reply right after a sequence", ESC "[A" ESC "P>|tmux 3.3a" ESC "\\" ESC "[B",
+     {sc(72), sc(80)}},
     {"CAN cancels a string", ESC "]11;12\x18" "6", {ch('6')}},
     {"SUB cancels a string", ESC "P1$r\x1a" "6", {ch('6')}},
     {"ESC inside a string begins a sequence", ESC "]11;12" ESC "[A", {sc(72)}},
@@ -473,8 +474,8 @@ TEST(KeyDecoding, KeepsTheRepliesAboutTheCursorWhateverTheSplit) {
   };
   for (const Case& c : cases) {
     for (const auto& pieces : waysOfArriving(c.bytes)) {
-      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(pieces.size()) + " pieces, first " +
-                   std::to_string(pieces[0].size()));
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(pieces.size()) +
+                   " pieces, first " + std::to_string(pieces[0].size()));
       Decoding run;
       long long now = 1000;
       for (const std::string& piece : pieces) run.feed(piece, now += escapeWaitMs - 1);
