@@ -1,5 +1,7 @@
 #include "console/cp437.h"
 
+#include <cwchar>
+
 namespace {
 
 // Code points of the PC character codes 0 to 255, sixteen to a line.
@@ -77,4 +79,17 @@ int encodeUtf8(unsigned codePoint, char* out) {
   out[2] = byte(0x80 | ((codePoint >> 6) & 0x3F));
   out[3] = byte(0x80 | (codePoint & 0x3F));
   return 4;
+}
+
+unsigned char* localeCharsetToCp437(unsigned char* table) {
+  for (int i = 0; i < 128; ++i) {
+    table[i] = 0;
+#ifdef __STDC_ISO_10646__  // wchar_t holds Unicode code points
+    const std::wint_t wide = std::btowc(128 + i);
+    if (wide == WEOF) continue;
+    const int code = unicodeToCp437(static_cast<unsigned>(wide));
+    if (code >= 128) table[i] = static_cast<unsigned char>(code);
+#endif
+  }
+  return table;
 }

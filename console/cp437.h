@@ -13,3 +13,8 @@ int unicodeToCp437(unsigned codePoint);
 // Writes the UTF-8 form of codePoint to out (room for 4 bytes) and returns
 // its length. A surrogate or a value beyond U+10FFFF is written as U+FFFD.
 int encodeUtf8(unsigned codePoint, char* out);
+
+// Fills table (128 entries) with the PC code of each byte 128..255 in the
+// current locale's single-byte charset (0 where the byte is no character
+// or the PC set has none above ASCII) and returns it.
+unsigned char* localeCharsetToCp437(unsigned char* table);

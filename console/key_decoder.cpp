@@ -5,16 +5,27 @@
 //   13; Backspace (DEL, BS) 8; Tab 9; other control characters as
 //   themselves; NUL nothing; keypad keys in application mode as the digits
 //   and signs printed on them; UTF-8 characters as their PC code 128..255
-//   when the PC set has one.
+//   when the PC set has one (in a single-byte charset, bytes 128..255
+//   through the table the console gave).
 // - Keys without a character (code 0 + scan): F1-F12 plain, Shift, Ctrl,
 //   Alt; the cursor and editing keys plain and with Shift (same code); Ctrl
 //   with Left 115, Right 116, Home 119, End 117, Page Up 132, Page Down 118;
-//   Shift+Tab 15; Alt with a letter, a digit, '-' or '='.
+//   Shift+Tab 15; Alt with a letter, a digit, '-' or '=' (also when the
+//   Alt key's bytes are those of a sequence's start and nothing followed
+//   within the wait: ESC O is Alt+O, ESC P Alt+P, ESC X Alt+X).
 // - Dropped: the combinations that only the PC's extended keyboard read
 //   gives a code for (141 and up: Ctrl+Up, Ctrl+Down, Ctrl or Alt with
 //   Insert or Delete, Alt with the cursor keys, Ctrl or Alt with Tab), Alt
 //   with other signs, keypad 5 with Num Lock off, and every other sequence,
 //   whole: none of its bytes is ever given as a character.
+// - Also dropped, one press giving one key or none: Alt with a control key
+//   or a character beyond ASCII (the PC's Alt+Backspace, Alt+Enter and
+//   Alt+Tab come only from the extended read, like Alt with the cursor
+//   keys); X10 mouse reports (ESC [ M and three raw bytes); string
+//   sequences (OSC ESC ], DCS ESC P, APC ESC _, PM ESC ^, SOS ESC X) up to
+//   ST (ESC \), for OSC also BEL, or a cancelling CAN or SUB, however long.
+//   The two replies the console asks for, the cursor shape (DECRQSS) and
+//   the cursor colour (OSC 12), are kept in replies() whenever they come.
 //
 // When several modifiers are held the key takes the code of one: Alt, else
 // Ctrl, else Shift, as the PC keyboard does. The xterm Meta bit counts as
@@ -22,12 +33,16 @@
 #include "console/key_decoder.h"
 
 #include <cstddef>
+#include <string_view>
 
 #include "console/cp437.h"
 
 namespace {
 
 constexpr unsigned char esc = 0x1B;
+constexpr unsigned char bel = 0x07;
+constexpr unsigned char can = 0x18;
+constexpr unsigned char sub = 0x1A;
 
 enum Modifier : unsigned char { shiftKey = 1, ctrlKey = 2, altKey = 4 };
 
@@ -194,6 +209,15 @@ const Entry* findFinal(const Entry (&table)[size], unsigned char final) {
 
 bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
+// Alt with the key that sends byte; the empty Key where the PC has no code.
+Key altWith(unsigned char byte) {
+  return Key{0, byte < 0x80 ? altCodes.code[byte] : static_cast<unsigned char>(0)};
+}
+
+bool isStringIntroducer(unsigned char byte) {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
 // Writes key when it is one (not the empty Key{0, 0}); returns the count.
 int put(Key key, Key* out) {
   if (key.code == 0 && key.scan == 0) return 0;
@@ -219,14 +243,33 @@ int KeyDecoder::feed(unsigned char byte, long long nowMs, Key* out) {
   return count + step(byte, out + count);
 }
 
-// An unfinished sequence at the end of the wait: a lone ESC is Esc. ESC ESC
-// is Alt+Esc, which has no code of its own, so it too is one Esc. Anything
-// longer (ESC [, ESC O 1, half a UTF-8 character) is dropped.
 int KeyDecoder::expire(long long nowMs, Key* out) {
   if (state_ == State::ground || nowMs - lastByteMs_ < escapeWaitMs) return 0;
-  const bool isEscape = state_ == State::escape || state_ == State::escapeEscape;
+  const int count = expireHeld(out);
   state_ = State::ground;
-  return isEscape ? put(Key{27, 0}, out) : 0;
+  return count;
+}
+
+// An unfinished sequence at the end of the wait. A lone ESC is Esc; ESC ESC
+// is Alt+Esc, which has no code of its own, so it too is one Esc. An
+// introducer that nothing followed was the Alt key with the same bytes
+// (ESC O Alt+O, ESC P Alt+P, ESC [ or ESC ] an Alt key without a code), an
+// extra ESC before it an Esc; a terminal's reply always comes in one burst.
+// Anything longer (ESC [ 1, half a character, a string cut short, even
+// right after the ESC of its ST) is dropped.
+int KeyDecoder::expireHeld(Key* out) const {
+  switch (state_) {
+    case State::escape:
+    case State::escapeEscape: return put(Key{27, 0}, out);
+    case State::csi:
+    case State::ss3: {
+      if (!empty_) return 0;
+      const int count = alt_ ? put(Key{27, 0}, out) : 0;
+      return count + put(altWith(state_ == State::csi ? '[' : 'O'), out + count);
+    }
+    case State::string: return bodyLength_ == 0 ? put(altWith(introducer_), out) : 0;
+    default: return 0;
+  }
 }
 
 long long KeyDecoder::msUntilExpiry(long long nowMs) const {
@@ -235,7 +278,10 @@ long long KeyDecoder::msUntilExpiry(long long nowMs) const {
   return left > 0 ? left : 0;
 }
 
-void KeyDecoder::reset() { state_ = State::ground; }
+void KeyDecoder::setSingleByteCharset(const unsigned char* table) {
+  singleByte_ = table != nullptr;
+  for (int i = 0; i < 128; ++i) charset_[i] = singleByte_ ? table[i] : 0;
+}
 
 int KeyDecoder::step(unsigned char byte, Key* out) {
   switch (state_) {
@@ -246,6 +292,13 @@ int KeyDecoder::step(unsigned char byte, Key* out) {
     case State::linuxKey:
     case State::ss3: return stepSequence(byte, out);
     case State::utf8: return stepUtf8(byte, out);
+    case State::mouse:
+      // Raw bytes, each 32 and up; an ESC is the start of what comes next.
+      if (byte == esc) return abandon(byte, out);
+      if (--mouseBytesLeft_ == 0) state_ = State::ground;
+      return 0;
+    case State::string:
+    case State::stringEscape: return stepString(byte, out);
   }
   return 0;
 }
@@ -256,28 +309,10 @@ int KeyDecoder::stepGround(unsigned char byte, Key* out) {
     return 0;
   }
   if (byte >= 0x80) {
-    // UTF-8 lead bytes; the ranges of the first continuation byte rule out
-    // overlong forms, surrogates and code points beyond U+10FFFF.
-    nextLow_ = 0x80;
-    nextHigh_ = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      continuationsLeft_ = 1;
-      codePoint_ = byte & 0x1Fu;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      continuationsLeft_ = 2;
-      codePoint_ = byte & 0x0Fu;
-      if (byte == 0xE0) nextLow_ = 0xA0;
-      if (byte == 0xED) nextHigh_ = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      continuationsLeft_ = 3;
-      codePoint_ = byte & 0x07u;
-      if (byte == 0xF0) nextLow_ = 0x90;
-      if (byte == 0xF4) nextHigh_ = 0x8F;
-    } else {
-      return 0;  // a stray continuation byte or a lead no character uses
-    }
-    state_ = State::utf8;
-    return 0;
+    if (!singleByte_) return startUtf8(byte, false);
+    // Codes below 128 in the table would be control glyphs: dropped.
+    const unsigned char code = charset_[byte - 0x80];
+    return code >= 0x80 ? put(Key{code, 0}, out) : 0;
   }
   switch (byte) {
     case 0: return 0;
@@ -289,6 +324,34 @@ int KeyDecoder::stepGround(unsigned char byte, Key* out) {
   }
 }
 
+// UTF-8 lead bytes; the ranges of the first continuation byte rule out
+// overlong forms, surrogates and code points beyond U+10FFFF. With drop, the
+// character is read whole and given as nothing.
+int KeyDecoder::startUtf8(unsigned char byte, bool drop) {
+  state_ = State::ground;
+  nextLow_ = 0x80;
+  nextHigh_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    continuationsLeft_ = 1;
+    codePoint_ = byte & 0x1Fu;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    continuationsLeft_ = 2;
+    codePoint_ = byte & 0x0Fu;
+    if (byte == 0xE0) nextLow_ = 0xA0;
+    if (byte == 0xED) nextHigh_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    continuationsLeft_ = 3;
+    codePoint_ = byte & 0x07u;
+    if (byte == 0xF0) nextLow_ = 0x90;
+    if (byte == 0xF4) nextHigh_ = 0x8F;
+  } else {
+    return 0;  // a stray continuation byte or a lead no character uses
+  }
+  dropCharacter_ = drop;
+  state_ = State::utf8;
+  return 0;
+}
+
 int KeyDecoder::stepEscape(unsigned char byte, Key* out) {
   if (byte == '[' || byte == 'O') {
     startSequence(byte == '[' ? State::csi : State::ss3, false);
@@ -298,11 +361,16 @@ int KeyDecoder::stepEscape(unsigned char byte, Key* out) {
     state_ = State::escapeEscape;
     return 0;
   }
+  if (isStringIntroducer(byte)) {
+    startString(byte);
+    return 0;
+  }
   state_ = State::ground;
-  if (byte >= 0x20 && byte < 0x7F) return put(Key{0, altCodes.code[byte]}, out);
-  // ESC before a control key or a non-ASCII character: Esc, then that key.
-  const int count = put(Key{27, 0}, out);
-  return count + stepGround(byte, out + count);
+  if (byte >= 0x20 && byte < 0x7F) return put(altWith(byte), out);
+  // Alt with a control key or a character beyond ASCII: one press, with no
+  // PC code, so nothing. A UTF-8 character goes whole.
+  if (byte >= 0x80 && !singleByte_) return startUtf8(byte, true);
+  return 0;
 }
 
 int KeyDecoder::stepEscapeEscape(unsigned char byte, Key* out) {
@@ -310,10 +378,82 @@ int KeyDecoder::stepEscapeEscape(unsigned char byte, Key* out) {
     startSequence(byte == '[' ? State::csi : State::ss3, true);
     return 0;
   }
-  // Alt+Esc, given as Esc; the byte starts afresh.
+  // Alt+Esc, given as Esc; the byte starts afresh. No key sends Alt with a
+  // string sequence: that is Esc, then a string (a reply right after Esc).
   state_ = State::ground;
   const int count = put(Key{27, 0}, out);
+  if (isStringIntroducer(byte)) {
+    startString(byte);
+    return count;
+  }
   return count + stepGround(byte, out + count);
+}
+
+void KeyDecoder::startString(unsigned char introducer) {
+  state_ = State::string;
+  introducer_ = introducer;
+  bodyLength_ = 0;
+  bodyOverflow_ = false;
+}
+
+int KeyDecoder::stepString(unsigned char byte, Key* out) {
+  if (state_ == State::stringEscape) {
+    if (byte == '\\') {
+      finishString();
+      return 0;
+    }
+    // ESC and anything but a backslash: the string is dropped and the ESC
+    // begins a new sequence.
+    state_ = State::escape;
+    return stepEscape(byte, out);
+  }
+  if (byte == esc) {
+    state_ = State::stringEscape;
+  } else if (byte == can || byte == sub) {
+    state_ = State::ground;  // cancelled
+  } else if (byte == bel && introducer_ == ']') {
+    finishString();
+  } else if (bodyLength_ < bodyCapacity) {
+    body_[bodyLength_++] = static_cast<char>(byte);
+  } else {
+    bodyOverflow_ = true;
+  }
+  return 0;
+}
+
+void KeyDecoder::finishString() {
+  state_ = State::ground;
+  if (bodyOverflow_) return;
+  if (introducer_ == 'P') readShapeReply();
+  if (introducer_ == ']') readColourReply();
+}
+
+// The DECRQSS answer about the cursor shape: a validity flag, "$r", then the
+// setting as it would be sent ("2 q"). Terminals differ on the flag's value
+// for a valid request; the setting decides.
+void KeyDecoder::readShapeReply() {
+  const std::string_view body(body_, static_cast<std::size_t>(bodyLength_));
+  if (body.size() != 6 || (body[0] != '0' && body[0] != '1')) return;
+  if (body.substr(1, 2) != "$r" || body.substr(4) != " q") return;
+  if (body[3] < '0' || body[3] > '6') return;
+  replies_.cursorStyle = body[3] - '0';
+  ++replies_.count;
+}
+
+// The OSC 12 answer: "12;" and the colour as the terminal names it. Kept
+// only when it is printable text that fits, so it can be sent back as is.
+void KeyDecoder::readColourReply() {
+  const std::string_view body(body_, static_cast<std::size_t>(bodyLength_));
+  if (body.substr(0, 3) != "12;") return;
+  const std::string_view colour = body.substr(3);
+  if (colour.empty() || colour == "?" || colour.size() >= TerminalReplies::colourCapacity) return;
+  for (char c : colour) {
+    if (c < 0x20 || c > 0x7E) return;
+  }
+  colour.copy(replies_.cursorColour, colour.size());
+  replies_.cursorColour[colour.size()] = 0;
+  replies_.cursorColourLength = static_cast<int>(colour.size());
+  ++replies_.count;
 }
 
 void KeyDecoder::startSequence(State state, bool alt) {
@@ -362,6 +502,11 @@ int KeyDecoder::stepSequence(unsigned char byte, Key* out) {
     const LetterKey* entry = findFinal(linuxLetters, byte);
     if (entry == nullptr) return 0;
     return put(pcKey(entry->key, alt_ ? altKey : 0), out);
+  }
+  if (state_ == State::csi && wasEmpty && byte == 'M') {
+    state_ = State::mouse;  // an X10 mouse report: three raw bytes follow
+    mouseBytesLeft_ = 3;
+    return 0;
   }
   if (state_ == State::csi && wasEmpty && byte == '[') {
     state_ = State::linuxKey;  // the second '[' does not end the sequence
@@ -453,6 +598,7 @@ int KeyDecoder::stepUtf8(unsigned char byte, Key* out) {
   nextHigh_ = 0xBF;
   if (--continuationsLeft_ > 0) return 0;
   state_ = State::ground;
+  if (dropCharacter_) return 0;
   // Only the PC codes above ASCII: a glyph such as U+263A would otherwise
   // come out as a control character.
   const int code = unicodeToCp437(codePoint_);

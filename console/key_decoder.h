@@ -15,9 +15,23 @@ constexpr int escapeWaitMs = 50;
 // F10 alone or with Shift, Ctrl or Alt (scan codes 68, 93, 103, 113).
 bool isF10(Key key);
 
+// The answers to the questions the console asks the terminal at start,
+// kept as they arrive (the latest wins). Never given as keys.
+struct TerminalReplies {
+  static constexpr int colourCapacity = 48;
+
+  int cursorStyle = -1;  // the DECSCUSR number 0..6 of the cursor shape; -1 none yet
+  char cursorColour[colourCapacity] = {};  // the cursor colour as the terminal
+                                           // wrote it (rgb:ffff/ffff/ffff), NUL-ended
+  int cursorColourLength = -1;             // -1 none yet
+  unsigned count = 0;                      // replies recorded so far
+};
+
 class KeyDecoder {
  public:
-  static constexpr int maxKeysPerCall = 2;
+  // A byte after the wait settles what is held first: ESC ESC O gives Esc
+  // and Alt+O, then the byte its own key.
+  static constexpr int maxKeysPerCall = 3;
 
   // One byte that arrived at nowMs. Writes the keys it completes to out and
   // returns how many (0 to maxKeysPerCall).
@@ -31,7 +45,12 @@ class KeyDecoder {
   // nothing is held.
   long long msUntilExpiry(long long nowMs) const;
 
-  void reset();
+  // Reads bytes 128..255 through table (128 entries: the PC code of byte
+  // 128 + i, 0 to drop it) instead of as UTF-8; nullptr goes back to UTF-8.
+  // The table is copied.
+  void setSingleByteCharset(const unsigned char* table);
+
+  const TerminalReplies& replies() const { return replies_; }
 
  private:
   enum class State : unsigned char {
@@ -42,8 +61,12 @@ class KeyDecoder {
     linuxKey,      // ESC [ [ (Linux console F1 to F5)
     ss3,           // ESC O and what followed
     utf8,          // a UTF-8 lead byte and some of its continuation bytes
+    mouse,         // ESC [ M and some of its three raw bytes
+    string,        // the body of ESC ] (OSC), ESC P (DCS), ESC _, ESC ^ or ESC X
+    stringEscape,  // an ESC in that body: ST if a backslash follows
   };
   static constexpr int maxParameters = 4;
+  static constexpr int bodyCapacity = 64;  // enough for every reply the console reads
 
   int step(unsigned char byte, Key* out);
   int stepGround(unsigned char byte, Key* out);
@@ -51,6 +74,13 @@ class KeyDecoder {
   int stepEscapeEscape(unsigned char byte, Key* out);
   int stepSequence(unsigned char byte, Key* out);
   int stepUtf8(unsigned char byte, Key* out);
+  int stepString(unsigned char byte, Key* out);
+  int startUtf8(unsigned char byte, bool drop);
+  int expireHeld(Key* out) const;
+  void startString(unsigned char introducer);
+  void finishString();
+  void readShapeReply();
+  void readColourReply();
   int abandon(unsigned char byte, Key* out);
   void startSequence(State state, bool alt);
   void addParameterByte(unsigned char byte);
@@ -75,4 +105,19 @@ class KeyDecoder {
   int continuationsLeft_ = 0;
   unsigned char nextLow_ = 0x80;   // range of the next continuation byte
   unsigned char nextHigh_ = 0xBF;
+  bool dropCharacter_ = false;     // it came after ESC: Alt with it has no code
+
+  int mouseBytesLeft_ = 0;
+
+  // The string sequence being read: its introducer and the start of its
+  // body; what is past bodyCapacity is dropped, and such a body is no reply.
+  unsigned char introducer_ = 0;
+  int bodyLength_ = 0;
+  bool bodyOverflow_ = false;
+  char body_[bodyCapacity] = {};
+
+  bool singleByte_ = false;
+  unsigned char charset_[128] = {};
+
+  TerminalReplies replies_;
 };

@@ -7,6 +7,7 @@
 namespace {
 constexpr unsigned char enterCode = 13;
 constexpr unsigned char backspaceCode = 8;
+constexpr unsigned char tabCode = 9;
 
 void followScrolls(long scrollsSeen) {
   TypedLine& typed = console.typedLine;
@@ -22,7 +23,7 @@ void echo(unsigned char code) {
   TypedLine& typed = console.typedLine;
   if (typed.length == longestInputLine) return;
   long scrollsSeen = console.scrollCount;
-  placeCharacter(code);
+  placeCharacter(code == tabCode ? ' ' : code);
   followScrolls(scrollsSeen);
   typed.text[typed.length] = static_cast<char>(code);
   typed.echoedAt[typed.length] = TypedLine::Position{console.printRow, console.printColumn - 1};
@@ -57,9 +58,10 @@ void readLine() {
     if (key.code == enterCode) return;
     if (key.code == backspaceCode) {
       rubOut();
-    } else if (key.code >= 32) {
+    } else if (key.code >= 32 || key.code == tabCode) {
       // Every printable PC character is typed, letters such as 130 (e acute)
-      // included, so "5" and such a letter is a bad line like "5x".
+      // included, so "5" and such a letter is a bad line like "5x". A Tab
+      // is typed too (the number skips it like a blank) and shows as a blank.
       echo(key.code);
     }
   }

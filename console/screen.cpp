@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/console_internal.h"
 #include "console/console_state.h"
+#include "console/cp437.h"
 #include "console/device.h"
 
 ConsoleState console;
@@ -36,6 +37,8 @@ void startConsole(Device& device) {
   console.device = &device;
   console.renderer.setCursorShape(device.takesCursorShape());
   console.renderer.invalidate();
+  unsigned char table[128];
+  if (!device.description().utf8) console.decoder.setSingleByteCharset(localeCharsetToCp437(table));
 }
 
 void lineEnd() {

@@ -28,6 +28,20 @@ KEYPAD = {  # key: (bytes, row change, column change)
 
 WORD = 1  # lies right to left along row 11, from column 25 to 13
 
+# What terminals send back when a program asks them something, and what a
+# multiplexer may pass on unasked. Their digits, ";" and letters must never
+# reach the game as moves.
+REPLIES = {
+    "OSC 11 background colour, ended by ST": b"\x1b]11;rgb:0000/0000/0000\x1b\\",
+    "OSC 4 palette colour, ended by BEL": b"\x1b]4;1;rgb:cdcd/0000/0000\x07",
+    "OSC 12 cursor colour": b"\x1b]12;rgb:ffff/ffff/ffff\x07",
+    "DECRQSS cursor shape": b"\x1bP1$r2 q\x1b\\",
+    "DECRQSS colours": b"\x1bP1$r0m\x1b\\",
+    "XTVERSION": b"\x1bP>|xterm(327)\x1b\\",
+    "APC graphics answer": b"\x1b_Gi=31;OK\x1b\\",
+    "X10 mouse report": b'\x1b[M"23',
+}
+
 
 class SelectionKeysTest(unittest.TestCase):
     def test_keys_without_a_meaning_move_nothing_and_keypad_digits_move(self):
@@ -66,6 +80,28 @@ class SelectionKeysTest(unittest.TestCase):
         self.assertEqual(screen.cell(WORD, 41)[1:], (0, 7))
         self.assertEqual(screen.cell(*first), Cell(screen.cell(*first).char.upper(), 0, 7))
         self.assertTrue(screen.is_blank(24))
+
+
+class TerminalRepliesTest(unittest.TestCase):
+    def test_replies_on_the_puzzle_screen_move_nothing(self):
+        game = flow.run(self)
+        flow.to_puzzle(game, 7)
+        before = game.screen()
+        for name, reply in REPLIES.items():
+            with self.subTest(reply=name):
+                # A leaked digit moves the cursor, a leaked Enter marks a
+                # letter: either way one step right does not end at (1, 3).
+                game.send(reply)
+                game.send(b"6")
+                game.wait_cursor(1, 3)
+                game.send(b"4")
+                game.wait_cursor(1, 1)
+        # All of them in one burst, with a move after them.
+        game.send(b"".join(REPLIES.values()) + b"3")
+        game.wait_cursor(2, 3)
+        game.send(b"7")
+        game.wait_cursor(1, 1)
+        self.assertEqual(game.screen().dump(), before.dump())
 
 
 class TypeAheadTest(unittest.TestCase):

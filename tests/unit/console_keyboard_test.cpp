@@ -1,3 +1,4 @@
+#include <clocale>
 #include <functional>
 #include <string>
 
@@ -52,6 +53,21 @@ TEST_F(Keyboard, KeysWithoutACharacterAreZeroAndScanCode) {
   device.type(f10Bytes);  // an ordinary key before the trap is armed
   EXPECT_EQ(pollKey(), std::string("\0\x48", 2));
   EXPECT_EQ(pollKey(), std::string("\0\x44", 2));
+}
+
+// Outside UTF-8 a byte above 127 is a character of the locale's own set; in
+// the C locale none is, so UTF-8's two bytes for e acute type nothing.
+TEST_F(Keyboard, OutsideUtf8BytesAboveAsciiAreReadInTheLocalesCharset) {
+  std::setlocale(LC_CTYPE, "C");
+  device.terminal.utf8 = false;
+  startConsole(device);
+  device.type("\xc3\xa9" "a");
+  EXPECT_EQ(pollKey(), "a");
+
+  device.terminal.utf8 = true;
+  startConsole(device);
+  device.type("\xc3\xa9");
+  EXPECT_EQ(pollKey(), "\x82");
 }
 
 TEST_F(Keyboard, LoneEscIsReturnedAfterItsWait) {

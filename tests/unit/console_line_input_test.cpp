@@ -19,6 +19,8 @@ TEST(NumberGrammar, ReadsTypedLines) {
       {"7", ok, 7},
       {" 1 5 ", ok, 15},
       {"\t4\t2", ok, 42},
+      {"\t-\t2\tE\t1\t", ok, -20},  // tabs between sign, digits and exponent
+      {"1\t,", bad, 0},
       {"", ok, 0},
       {"   ", ok, 0},
       {"-", ok, 0},
@@ -92,7 +94,9 @@ TEST_F(LineInput, TypedLinesAndTheirEcho) {
       {"backspace", "12\b3\r", 13, prompt44 + "13"},
       {"backspace on an empty line", "\b\b5\r", 5, prompt44 + "5"},
       {"backspace to nothing", "99\b\b\b\r", 0, prompt44},
-      {"tab ignored", "1\t2\r", 12, prompt44 + "12"},
+      {"tab typed as a blank", "1\t2\r", 12, prompt44 + "1 2"},
+      {"backspace removes a tab", "1\t\b5\r", 15, prompt44 + "15"},
+      {"tabs around", "\t7\t\r", 7, prompt44 + " 7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,7 +35,6 @@ const Row rows[] = {
     {"lone escape", ESC, {ch(27)}},
     {"escape escape is one Esc", ESC ESC, {ch(27)}},
     {"three escapes", ESC ESC ESC, {ch(27), ch(27)}},
-    {"escape then enter", ESC "\r", {ch(27), ch(13)}},
     {"alt+escape then a letter", ESC ESC "a", {ch(27), ch('a')}},
 
     // F1-F12, xterm family.
@@ -167,6 +166,71 @@ const Row rows[] = {
     {"alt+equals", ESC "=", {sc(131)}},
     {"alt+sign has no code", ESC "!", {}},
 
+    // Alt with a control key or a character beyond ASCII: one press, no
+    // PC code outside the extended read, so nothing; never Esc and the key.
+    {"alt+backspace DEL", ESC "\x7f", {}},
+    {"alt+backspace BS", ESC "\b", {}},
+    {"alt+enter", ESC "\r", {}},
+    {"alt+enter LF", ESC "\n", {}},
+    {"alt+tab", ESC "\t", {}},
+    {"alt+ctrl+a", ESC "\x01" "x", {ch('x')}},
+    {"alt+ctrl+@", std::string(ESC) + '\0' + "x", {ch('x')}},
+    {"alt+CAN", ESC "\x18" "6", {ch('6')}},
+    {"alt+e acute", ESC "\xc3\xa9", {}},
+    {"alt+e acute then e acute", ESC "\xc3\xa9\xc3\xa9", {ch(130)}},
+    {"alt+light shade", ESC "\xe2\x96\x91" "6", {ch('6')}},
+    {"alt+broken character", ESC "\xc3" "a", {ch('a')}},
+    {"alt+stray continuation", ESC "\xa9" "b", {ch('b')}},
+
+    // The bytes of a sequence's start and nothing after them within the
+    // wait: the Alt key that sends the same bytes.
+    {"alt+shift+o alone", ESC "O", {sc(24)}},
+    {"alt+shift+p alone", ESC "P", {sc(25)}},
+    {"alt+shift+x alone", ESC "X", {sc(45)}},
+    {"alt+] alone has no code", ESC "]", {}},
+    {"alt+_ alone has no code", ESC "_", {}},
+    {"alt+^ alone has no code", ESC "^", {}},
+    {"esc then alt+shift+o", ESC ESC "O", {ch(27), sc(24)}},
+    {"esc then alt+shift+p", ESC ESC "P", {ch(27), sc(25)}},
+    {"esc then alt+[", ESC ESC "[", {ch(27)}},
+
+    // String sequences: replies and what a multiplexer passes through,
+    // dropped whole.
+    {"OSC 11 reply ended by ST", ESC "]11;rgb:0000/0000/0000" ESC "\\", {}},
+    {"OSC 4 reply ended by BEL", ESC "]4;1;rgb:cdcd/0000/0000\a", {}},
+    {"DECRQSS reply", ESC "P1$r0m" ESC "\\", {}},
+    {"XTVERSION reply", ESC "P>|xterm(327)" ESC "\\", {}},
+    {"APC graphics reply", ESC "_Gi=31;OK" ESC "\\", {}},
+    {"PM", ESC "^1;2;3" ESC "\\", {}},
+    {"SOS", ESC "X 1 2 3" ESC "\\", {}},
+    {"OSC title in UTF-8", ESC "]2;caf\xc3\xa9 1\a", {}},
+    {"empty OSC", ESC "]" ESC "\\", {}},
+    {"BEL does not end a DCS", ESC "P1$r0m\a5" ESC "\\" "6", {ch('6')}},
+    {"controls inside a DCS", ESC "P\r\t\x7f\b\n12" ESC "\\", {}},
+    {"keys around a reply", "4" ESC "]11;rgb:ffff/ffff/ffff\a" "6", {ch('4'), ch('6')}},
+    {"reply right after Esc", ESC ESC "]11;rgb:0/0/0\a" "6", {ch(27), ch('6')}},
+    {"reply right after a sequence", ESC "[A" ESC "P>|tmux 3.3a" ESC "\\" ESC "[B",
+     {sc(72), sc(80)}},
+    {"CAN cancels a string", ESC "]11;12\x18" "6", {ch('6')}},
+    {"SUB cancels a string", ESC "P1$r\x1a" "6", {ch('6')}},
+    {"ESC inside a string begins a sequence", ESC "]11;12" ESC "[A", {sc(72)}},
+    {"ESC ESC inside a string", ESC "_G1" ESC ESC "[21~", {sc(113)}},
+    {"string cut short dropped", ESC "]11;rgb:00", {}},
+    {"string cut at its ST dropped", ESC "P1$r0m" ESC, {}},
+
+    // Mouse, focus and paste reports.
+    {"X10 mouse report", ESC "[M\"23", {}},
+    {"X10 mouse report then a key", ESC "[M !!" "6", {ch('6')}},
+    {"X10 mouse report with high bytes", ESC "[M\xff\xc3\xa9" "6", {ch('6')}},
+    {"X10 mouse reports in a row", ESC "[M#55" ESC "[M 55" "4", {ch('4')}},
+    {"X10 mouse report cut short", ESC "[M\"2", {}},
+    {"ESC ends a mouse report", ESC "[M\"" ESC "[A", {sc(72)}},
+    {"X10 mouse report after alt prefix", ESC ESC "[M\"23", {}},
+    {"M after parameters is no mouse report", ESC "[1M" "6", {ch('6')}},
+    {"SGR mouse press and release", ESC "[<0;12;5M" ESC "[<0;12;5m", {}},
+    {"focus in and out", ESC "[I" ESC "[O", {}},
+    {"paste markers", ESC "[200~" "5" ESC "[201~", {ch('5')}},
+
     // Keypad.
     {"keypad 0 application", ESC "Op", {ch('0')}},
     {"keypad 5 application", ESC "Ou", {ch('5')}},
@@ -203,7 +267,6 @@ const Row rows[] = {
     {"delete ends a sequence", ESC "[21\x7f", {ch(8)}},
     {"escape inside ss3", ESC "O" ESC "OP", {sc(59)}},
     {"unfinished CSI dropped", ESC "[", {}},
-    {"unfinished SS3 dropped", ESC "O", {}},
     {"unfinished number dropped", ESC "[21", {}},
     {"unfinished linux dropped", ESC "[[", {}},
     {"keys run together", ESC "[A" ESC "[B" "5" ESC "OP", {sc(72), sc(80), ch('5'), sc(59)}},
@@ -226,7 +289,6 @@ const Row rows[] = {
     {"invalid lead", "\xff\xfe" "g", {ch('g')}},
     {"lead then escape sequence", "\xc3" ESC "[A", {sc(72)}},
     {"character ends a sequence", ESC "[1\xc3\xa9", {ch(130)}},
-    {"escape before a character", ESC "\xc3\xa9", {ch(27), ch(130)}},
     {"unfinished character dropped", "\xe2\x96", {}},
 };
 
@@ -366,13 +428,130 @@ TEST(KeyDecoding, IsF10OnlyForTheFourF10Codes) {
   EXPECT_TRUE(isF10(sc(68)) && isF10(sc(93)) && isF10(sc(103)) && isF10(sc(113)));
 }
 
-TEST(KeyDecoding, ResetDropsWhatIsHeld) {
+// Bytes arriving at once, byte by byte within the wait, and split in two
+// at every position: the three must give the same.
+std::vector<std::vector<std::string>> waysOfArriving(const std::string& bytes) {
+  std::vector<std::vector<std::string>> ways = {{bytes}, {}};
+  for (char c : bytes) ways[1].push_back(std::string(1, c));
+  for (std::size_t split = 1; split < bytes.size(); ++split) {
+    ways.push_back({bytes.substr(0, split), bytes.substr(split)});
+  }
+  return ways;
+}
+
+TEST(KeyDecoding, KeepsTheRepliesAboutTheCursorWhateverTheSplit) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int style;
+    const char* colour;  // nullptr: none kept
+  };
+  const std::string st = "\x1b\\";
+  const Case cases[] = {
+      {"steady underline", "\x1bP1$r4 q" + st, 4, nullptr},
+      {"blinking block, flag 0", "\x1bP0$r1 q" + st, 1, nullptr},
+      {"shape 0", "\x1bP1$r0 q" + st, 0, nullptr},
+      {"request refused", "\x1bP0$r" + st, -1, nullptr},
+      {"another setting", "\x1bP1$r0m" + st, -1, nullptr},
+      {"shape out of range", "\x1bP1$r7 q" + st, -1, nullptr},
+      {"two digits", "\x1bP1$r12 q" + st, -1, nullptr},
+      {"DECRQSS ended by BEL is no reply", "\x1bP1$r2 q\a" + st, -1, nullptr},
+      {"cancelled", "\x1bP1$r2 q\x18", -1, nullptr},
+      {"as an APC", "\x1b_1$r2 q" + st, -1, nullptr},
+      {"colour ended by BEL", "\x1b]12;rgb:ffff/0000/0000\a", -1, "rgb:ffff/0000/0000"},
+      {"colour ended by ST", "\x1b]12;#00ff00" + st, -1, "#00ff00"},
+      {"the question itself", "\x1b]12;?\a", -1, nullptr},
+      {"empty colour", "\x1b]12;\a", -1, nullptr},
+      {"background colour", "\x1b]11;rgb:0000/0000/0000\a", -1, nullptr},
+      {"colour reset", "\x1b]112\a", -1, nullptr},
+      {"colour with a control byte", "\x1b]12;rgb:ff\tff/0/0\a", -1, nullptr},
+      {"longest colour kept", "\x1b]12;" + std::string(47, 'c') + "\a", -1,
+       "ccccccccccccccccccccccccccccccccccccccccccccccc"},
+      {"colour too long", "\x1b]12;" + std::string(48, 'c') + "\a", -1, nullptr},
+      {"body past the bound", "\x1bP1$r2 q" + std::string(100, ' ') + st, -1, nullptr},
+      {"both, between keys", "4\x1bP1$r2 q" + st + "\x1b]12;rgb:0/0/0" + st + "6", 2,
+       "rgb:0/0/0"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& pieces : waysOfArriving(c.bytes)) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(pieces.size()) +
+                   " pieces, first " + std::to_string(pieces[0].size()));
+      Decoding run;
+      long long now = 1000;
+      for (const std::string& piece : pieces) run.feed(piece, now += escapeWaitMs - 1);
+      run.expire(now + escapeWaitMs);
+      const TerminalReplies& replies = run.decoder.replies();
+      EXPECT_EQ(replies.cursorStyle, c.style);
+      if (c.colour == nullptr) {
+        EXPECT_EQ(replies.cursorColourLength, -1);
+      } else {
+        EXPECT_EQ(std::string(replies.cursorColour), c.colour);
+        EXPECT_EQ(replies.cursorColourLength, static_cast<int>(std::string(c.colour).size()));
+      }
+      EXPECT_EQ(replies.count, (c.style >= 0 ? 1u : 0u) + (c.colour ? 1u : 0u));
+      const bool keysAround = c.bytes.front() == '4';
+      EXPECT_EQ(describe(run.keys), describe(keysAround ? std::vector<Key>{ch('4'), ch('6')}
+                                                        : std::vector<Key>{}));
+    }
+  }
+}
+
+TEST(KeyDecoding, LaterReplyReplacesAnEarlierOne) {
   Decoding run;
-  run.feed("\x1b[2", 1000);
-  run.decoder.reset();
-  EXPECT_EQ(run.decoder.msUntilExpiry(1000), -1);
-  run.feed("1~", 1001);
-  EXPECT_EQ(describe(run.keys), describe({ch('1'), ch('~')}));
+  run.feed("\x1bP1$r2 q\x1b\\\x1b]12;red\a\x1bP1$r6 q\x1b\\\x1b]12;blue\a", 1000);
+  EXPECT_EQ(run.decoder.replies().cursorStyle, 6);
+  EXPECT_EQ(std::string(run.decoder.replies().cursorColour), "blue");
+  EXPECT_EQ(run.decoder.replies().count, 4u);
+}
+
+TEST(KeyDecoding, EndlessStringIsSwallowedUpToItsTerminator) {
+  for (const char* terminator : {"\x1b\\", "\a", "\x18"}) {
+    Decoding run;
+    run.feed("\x1b]12;" + std::string(100000, '5') + terminator + "x", 1000);
+    EXPECT_EQ(describe(run.keys), describe({ch('x')}));
+    EXPECT_EQ(run.decoder.replies().count, 0u);
+  }
+}
+
+// A sequence's start with nothing after it within the wait was an Alt key;
+// what comes later is typing of its own.
+TEST(KeyDecoding, IntroducerAloneIsAnAltKeyAndWhatFollowsLaterIsTyped) {
+  struct Case {
+    const char* introducer;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"\x1bP", {sc(25), ch('1')}},
+      {"\x1bX", {sc(45), ch('1')}},
+      {"\x1b]", {ch('1')}},
+      {"\x1bO", {sc(24), ch('1')}},
+      {"\x1b[M", {ch('1')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.introducer);
+    Decoding run;
+    run.feed(c.introducer, 1000);
+    run.feed("1", 1000 + escapeWaitMs);
+    EXPECT_EQ(describe(run.keys), describe(c.keys));
+  }
+}
+
+TEST(KeyDecoding, SingleByteCharsetReadsBytesThroughItsTable) {
+  unsigned char latin1[128] = {};
+  latin1[0xE9 - 128] = 130;  // e acute
+  latin1[0xA0 - 128] = 255;  // no-break space
+  latin1[0x90 - 128] = 5;    // a code below 128: no character to type
+  Decoding run;
+  run.decoder.setSingleByteCharset(latin1);
+  run.feed("\xe9\xa0\x90\xc3\xa9" "a\x1b\xe9" "b", 1000);
+  // UTF-8 is no longer read: its two bytes are no characters here.
+  EXPECT_EQ(describe(run.keys), describe({ch(130), ch(255), ch('a'), ch('b')}));
+
+  run.keys.clear();
+  run.decoder.setSingleByteCharset(nullptr);
+  run.feed("\xc3\xa9\xe9", 1000);
+  run.expire(1000 + escapeWaitMs);
+  EXPECT_EQ(describe(run.keys), describe({ch(130)}));
 }
 
 }  // namespace
