@@ -5,14 +5,15 @@
 #include "bench/recording_device.h"
 #include "console/console_state.h"
 
-extern "C" void __real__Z11clearScreenv();
+// The names the linker gives --wrap, reserved as they are.
+extern "C" void __real__Z11clearScreenv();  // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 bool clearedSinceWrite = false;
 Cell clearBlank{};
 }  // namespace
 
-extern "C" void __wrap__Z11clearScreenv() {
+extern "C" void __wrap__Z11clearScreenv() {  // NOLINT(bugprone-reserved-identifier)
   __real__Z11clearScreenv();
   clearedSinceWrite = true;
   clearBlank = console.screen[0][0];
