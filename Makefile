@@ -24,11 +24,20 @@ bench: build
 build: configure
 	cmake --build $(BUILD) -j$$(nproc)
 
-package: build
-	cmake --build $(BUILD) --target package
+# A release build of its own in $(BUILD)/package, installed for /usr with the
+# program in /usr/games, packed by dpkg-deb; the .deb lands in $(BUILD).
+package:
+	@deb=$$(packaging/build-deb.sh $(BUILD)/package | tail -n 1) && cp "$$deb" $(BUILD)/ && \
+	  echo "$(BUILD)/$$(basename "$$deb")"
 
+# Configures once; flags given on the command line are applied to an existing
+# build too (`make test CMAKE_FLAGS=-DWORDSEARCH_WERROR=ON`).
 configure:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS); \
+	elif [ -n "$(strip $(CMAKE_FLAGS))" ]; then \
+	  cmake -S . -B $(BUILD) $(CMAKE_FLAGS); \
+	fi
 
 clean:
 	rm -rf $(BUILD)

@@ -92,7 +92,7 @@ Streams renderAll(const std::vector<Frame>& frames, bool& cursesOk) {
   if (cursesOk) {
     s.cursesSetup = curses.setupBytes();
     std::string all = curses.written();
-    size_t at = static_cast<size_t>(s.cursesSetup);
+    auto at = static_cast<size_t>(s.cursesSetup);
     s.cursesBytes.push_back(all.substr(0, at));  // set-up, before the first frame
     for (long n : s.curses) {
       s.cursesBytes.push_back(all.substr(at, static_cast<size_t>(n)));

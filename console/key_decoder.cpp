@@ -546,7 +546,7 @@ Key KeyDecoder::finishCsi(unsigned char final) const {
     for (const NumberKey& entry : numberKeys) {
       if (entry.number != fields_[0]) continue;
       const int modifierField = fieldCount_ == 2 ? fields_[1] : 1;
-      const unsigned char modifiers = static_cast<unsigned char>(
+      const auto modifiers = static_cast<unsigned char>(
           entry.modifiers | ending->modifiers | xtermModifiers(modifierField) | prefix);
       return pcKey(entry.key, modifiers);
     }

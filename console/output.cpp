@@ -12,10 +12,6 @@
 namespace {
 char renderBuffer[Renderer::maxRenderBytes];
 
-// How long the size wait sleeps between looks, unless a key or a resize
-// wakes it first.
-constexpr int sizeWaitMs = 50;
-
 void send(const char* data, long length) {
   if (!console.device->writeOutput(data, length)) console.device->endProcess(terminalGoneStatus);
 }

@@ -236,7 +236,7 @@ TEST(TerminalDevice, HangUpReadsAsTerminalGone) {
 
 // Signals keep interrupting a write that is larger than the terminal's
 // buffer, so it comes back short or with EINTR many times over.
-constexpr long longWrite = 256 * 1024;
+constexpr long longWrite = 256L * 1024;
 volatile sig_atomic_t alarms = 0;
 
 std::string longText() {

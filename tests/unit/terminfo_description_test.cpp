@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -49,7 +50,8 @@ class UsableTerminal : public testing::TestWithParam<Usable> {};
 
 TEST_P(UsableTerminal, DescribedFromItsEntry) {
   const Usable& expected = GetParam();
-  if (!installed(expected.term)) GTEST_SKIP() << expected.term << " is not installed";
+  ASSERT_TRUE(installed(expected.term))
+      << expected.term << " has no terminfo entry here (Debian's ncurses-term has it)";
   TerminfoReading reading = describeTerminal(expected.term, "UTF-8");
   ASSERT_TRUE(reading.usable) << reading.refusal;
   const TerminalDescription& d = reading.description;
@@ -142,12 +144,12 @@ class CompiledEntries : public testing::Test {
     dir_ = pattern;
     std::ofstream(dir_ + "/entries.src") << entries;
     std::string command = "tic -x -o " + dir_ + " " + dir_ + "/entries.src 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "tic (ncurses-bin) cannot compile entries";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "tic (ncurses-bin) cannot compile the entries";
     setenv("TERMINFO", dir_.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("TERMINFO");
-    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   static constexpr const char* entries =
