@@ -8,6 +8,8 @@
 // ending signals, and Ctrl+Z before the process stops.
 #include "console/terminal_device.h"
 
+#include "console/encoder.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -22,12 +24,12 @@
 
 namespace {
 
-constexpr char startSequence[] = "\x1b[?7l\x1b[?25l";
-constexpr char restoreSequence[] = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
-// The Linux console knows no cursor shapes (its cursor is an underline
-// already) and would print the final "q" of one as a character.
-constexpr char linuxRestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
-volatile sig_atomic_t cursorShapes = 1;
+// The take-over and give-back bytes, built by the encoder once at open (the
+// handlers only send them).
+char startSequence[controlBytesCapacity];
+long startLength = 0;
+char restoreSequence[controlBytesCapacity];
+long restoreLength = 0;
 
 // Signals that end the process: the terminal is given back first. Ctrl+
 // backslash and the crash signals are among them so that no way out leaves it raw.
@@ -69,17 +71,14 @@ void enterRawMode() {
   raw.c_cc[VTIME] = 0;
   terminalTaken = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  writeAll(startSequence, sizeof startSequence - 1);
+  writeAll(startSequence, static_cast<size_t>(startLength));
 }
 
 // Gives the terminal back. Async-signal-safe.
 void restoreTerminal(bool discardTypedKeys) {
   if (terminalTaken) {
     terminalTaken = 0;
-    if (cursorShapes)
-      writeAll(restoreSequence, sizeof restoreSequence - 1);
-    else
-      writeAll(linuxRestoreSequence, sizeof linuxRestoreSequence - 1);
+    writeAll(restoreSequence, static_cast<size_t>(restoreLength));
   }
   if (discardTypedKeys) tcflush(STDIN_FILENO, TCIFLUSH);
   if (settingsSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
@@ -150,7 +149,6 @@ constexpr long long checkIntervalNs = 1000000;
 
 class TerminalDevice final : public Device {
  public:
-  bool takesCursorShape() override { return cursorShapes != 0; }
   const TerminalDescription& description() const override { return description_; }
   TerminalDescription description_ = xtermLikeDescription();
 
@@ -251,6 +249,20 @@ class TerminalDevice final : public Device {
 TerminalDevice terminal;
 bool opened = false;
 
+// Until the description comes from terminfo: the Linux console knows no
+// cursor shapes (its cursor is an underline already) and would print the
+// final "q" of one, and of the string sequences, as characters.
+void describeTerminal(TerminalDescription& d) {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
+    d.underlineCursor = ControlString{};
+    d.ownCursor = ControlString{};
+    d.parsesStringSequences = false;
+  }
+  // Until the key decoder drops the terminal's replies, nothing is asked.
+  d.parsesStringSequences = false;
+}
+
 }  // namespace
 
 Device* openTerminalDevice() {
@@ -258,8 +270,9 @@ Device* openTerminalDevice() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
   if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) return nullptr;
   tzset();  // the time zone is read now, not at the first clock reading
-  const char* term = std::getenv("TERM");
-  cursorShapes = !(term != nullptr && std::strncmp(term, "linux", 5) == 0);
+  describeTerminal(terminal.description_);
+  startLength = takeOverBytes(terminal.description_, startSequence);
+  restoreLength = giveBackBytes(terminal.description_, TerminalAnswers{}, restoreSequence);
   settingsSaved = 1;
   installHandlers();
   enterRawMode();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "tests/support/vt_screen.h"
 
@@ -22,17 +24,59 @@ void put(ScreenModel& model, int row, int column, std::string_view text, int fg,
   for (char ch : text) model[row - 1][column++ - 1] = cell(static_cast<unsigned char>(ch), fg, bg);
 }
 
+// What a terminal outside UTF-8 shows for model: the blocks the
+// line-drawing set has as themselves, the others as stand-ins (the shades
+// as ':' and '#', the full block as a blank in its foreground colour, a
+// reversed blank), any other code above 127 as '?'.
+void standInPicture(const TerminalDescription& t, const ScreenModel& model, ScreenModel& picture) {
+  for (int r = 0; r < screenRows; ++r)
+    for (int c = 0; c < screenColumns; ++c) {
+      Cell shown = model[r][c];
+      if (shown.code == 176 && t.lightShadeAcs == 0) shown.code = ':';
+      else if (shown.code == 177 && t.mediumShadeAcs == 0) shown.code = '#';
+      else if (shown.code == 219 && t.fullBlockAcs == 0) shown = Cell{' ', shown.background, shown.foreground};
+      else if (shown.code >= 127 && shown.code != 176 && shown.code != 177 && shown.code != 219)
+        shown.code = '?';
+      picture[r][c] = shown;
+    }
+}
+
 // Renders into a terminal emulator and checks after every render that the
 // terminal shows the model with the cursor where asked.
 class RendererTest : public ::testing::Test {
  protected:
+  void useTerminal(const TerminalDescription& terminal) {
+    description = terminal;
+    renderer.setTerminal(terminal);
+    newScreen();
+    expectShape = !terminal.underlineCursor.empty();
+  }
+
+  // A terminal just taken over (the line-drawing set enabled, where it is
+  // enabled once).
+  void newScreen() {
+    screen = VtScreen(description);
+    TerminalDescription asked = description;
+    asked.parsesStringSequences = false;  // the emulator knows no string sequences
+    char room[controlBytesCapacity];
+    long n = takeOverBytes(asked, room);
+    screen.feed(std::string_view(room, static_cast<size_t>(n)));
+  }
+
+  // The screen as the terminal should show it.
+  const ScreenModel& expected() {
+    if (description.utf8) return model;
+    standInPicture(description, model, picture);
+    return picture;
+  }
+
   std::string render(int row, int column, bool shown) {
-    long n = renderer.render(model, row, column, shown, out);
-    EXPECT_LE(n, Renderer::maxRenderBytes);
-    std::string bytes(out, static_cast<size_t>(n));
+    std::span<const char> out = renderer.render(model, row, column, shown);
+    EXPECT_LE(static_cast<long>(out.size()), Renderer::maxRenderBytes);
+    std::string bytes(out.data(), out.size());
     screen.feed(bytes);
     std::string difference;
-    EXPECT_TRUE(screen.showsModel(model, &difference)) << difference;
+    EXPECT_TRUE(screen.showsModel(expected(), &difference)) << difference;
     EXPECT_EQ(screen.errors, "");
     EXPECT_EQ(screen.cursorRow, row);
     EXPECT_EQ(screen.cursorColumn, column);
@@ -45,6 +89,9 @@ class RendererTest : public ::testing::Test {
 
   bool expectShape = true;
 
+  // Random pictures, changes, cursor moves and lost pictures, each rendered.
+  void randomRenders();
+
   // A known start: blank 7 on 0 with an 'x' at (1, 1), cursor shown at (10, 20).
   void startBlank() {
     fill(model, cell(' ', 7, 0));
@@ -53,10 +100,11 @@ class RendererTest : public ::testing::Test {
     render(10, 20, true);
   }
 
+  TerminalDescription description = xtermLikeDescription();
   Renderer renderer;
   VtScreen screen;
   ScreenModel model{};
-  char out[Renderer::maxRenderBytes];
+  ScreenModel picture{};
 };
 
 // A picture like the game's screens: lines of words in a few colours, with
@@ -64,7 +112,7 @@ class RendererTest : public ::testing::Test {
 void textPicture(ScreenModel& model, std::mt19937& random) {
   int background = static_cast<int>(random() % 8);
   fill(model, cell(' ', 7, background));
-  for (int r = 1; r <= modelRows; ++r) {
+  for (int r = 1; r <= screenRows; ++r) {
     if (random() % 4 == 0) continue;
     int fg = static_cast<int>(random() % 16);
     int length = static_cast<int>(random() % 81);
@@ -77,12 +125,77 @@ void textPicture(ScreenModel& model, std::mt19937& random) {
 }
 
 Cell randomCell(std::mt19937& random) {
-  static const unsigned char codes[] = {' ', 0, 'a', 'Q', '7', '~', '?', 176, 177, 219};
+  static const unsigned char codes[] = {' ', 0, 'a', 'Q', '7', '~', '?', 'h', '0', 176, 177, 219};
   return cell(codes[random() % sizeof codes], static_cast<int>(random() % 16),
               static_cast<int>(random() % 8));
 }
 
+// Terminals of every kind the description can tell of.
+struct Kind {
+  const char* what;
+  TerminalDescription terminal;
+};
+
+void set(ControlString& s, std::string_view text) {
+  s = ControlString{};
+  text.copy(s.bytes, text.size());
+  s.length = static_cast<int>(text.size());
+}
+
+std::vector<Kind> terminalKinds() {
+  std::vector<Kind> kinds;
+  auto add = [&](const char* what, auto change) {
+    TerminalDescription t = xtermLikeDescription();
+    change(t);
+    kinds.push_back(Kind{what, t});
+  };
+  auto xtermLines = [](TerminalDescription& t) {
+    set(t.startLineDrawing, "\x1b(0");
+    set(t.endLineDrawing, "\x1b(B");
+    t.lightShadeAcs = 'h';
+    t.mediumShadeAcs = 'a';
+    t.fullBlockAcs = '0';
+  };
+  add("16 colours, bce, UTF-8", [](TerminalDescription&) {});
+  add("8 colours", [](TerminalDescription& t) { t.colours = 8; });
+  add("no bce", [](TerminalDescription& t) { t.backgroundColourErase = false; });
+  add("line-drawing set", [&](TerminalDescription& t) {
+    t.utf8 = false;
+    xtermLines(t);
+  });
+  add("line-drawing set shifted in and out, no cursor shapes", [](TerminalDescription& t) {
+    t.utf8 = false;
+    set(t.enableLineDrawing, "\x1b)0");
+    set(t.startLineDrawing, "\x0e");
+    set(t.endLineDrawing, "\x0f");
+    t.lightShadeAcs = 'h';
+    t.mediumShadeAcs = 'a';
+    t.fullBlockAcs = '0';
+    t.underlineCursor = ControlString{};
+  });
+  add("stand-ins", [](TerminalDescription& t) { t.utf8 = false; });
+  add("shades drawn, full block a stand-in", [&](TerminalDescription& t) {
+    t.utf8 = false;
+    xtermLines(t);
+    t.fullBlockAcs = 0;
+  });
+  add("8 colours, no bce, stand-ins", [](TerminalDescription& t) {
+    t.colours = 8;
+    t.backgroundColourErase = false;
+    t.utf8 = false;
+  });
+  return kinds;
+}
+
 TEST_F(RendererTest, TerminalShowsTheModelAfterEveryRender) {
+  for (const Kind& kind : terminalKinds()) {
+    SCOPED_TRACE(kind.what);
+    useTerminal(kind.terminal);
+    randomRenders();
+  }
+}
+
+void RendererTest::randomRenders() {
   std::mt19937 random(20240611);
   int row = 1, column = 1;
   bool shown = false;
@@ -98,8 +211,8 @@ TEST_F(RendererTest, TerminalShowsTheModelAfterEveryRender) {
       case 2: {  // a few cells, column 80 and row 25 among them
         int count = 1 + static_cast<int>(random() % 6);
         for (int i = 0; i < count; ++i) {
-          int r = random() % 3 == 0 ? modelRows : 1 + static_cast<int>(random() % modelRows);
-          int c = random() % 3 == 0 ? modelColumns : 1 + static_cast<int>(random() % modelColumns);
+          int r = random() % 3 == 0 ? screenRows : 1 + static_cast<int>(random() % screenRows);
+          int c = random() % 3 == 0 ? screenColumns : 1 + static_cast<int>(random() % screenColumns);
           model[r - 1][c - 1] = randomCell(random);
         }
         break;
@@ -112,22 +225,22 @@ TEST_F(RendererTest, TerminalShowsTheModelAfterEveryRender) {
         break;
       }
       case 4:  // only the cursor
-        row = 1 + static_cast<int>(random() % modelRows);
-        column = 1 + static_cast<int>(random() % modelColumns);
+        row = 1 + static_cast<int>(random() % screenRows);
+        column = 1 + static_cast<int>(random() % screenColumns);
         break;
       case 5:
         shown = !shown;
         break;
       case 6:  // a stretch of text on one row, as printing does
-        put(model, 1 + static_cast<int>(random() % modelRows), 1 + static_cast<int>(random() % 60),
+        put(model, 1 + static_cast<int>(random() % screenRows), 1 + static_cast<int>(random() % 60),
             "word search", static_cast<int>(random() % 16), static_cast<int>(random() % 8));
         break;
       case 7:  // resumed: the terminal's picture is lost
         renderer.invalidate();
-        screen = VtScreen();
+        newScreen();
         break;
       case 8: {  // a blank's foreground changes: nothing to show
-        Cell& c = model[random() % modelRows][random() % modelColumns];
+        Cell& c = model[random() % screenRows][random() % screenColumns];
         c.code = ' ';
         c.foreground = static_cast<unsigned char>(random() % 16);
         break;
@@ -135,7 +248,8 @@ TEST_F(RendererTest, TerminalShowsTheModelAfterEveryRender) {
     }
     SCOPED_TRACE("step " + std::to_string(step));
     render(row, column, shown);
-    EXPECT_EQ(renderer.render(model, row, column, shown, out), 0);
+    EXPECT_TRUE(renderer.render(model, row, column, shown).empty());
+    if (HasFailure()) return;
   }
 }
 
@@ -204,9 +318,9 @@ TEST_F(RendererTest, CursorShapeIsSentEachTimeItIsShown) {
 // The Linux console would print the "q" of a shape request as a letter.
 TEST_F(RendererTest, NoCursorShapeWhereTheTerminalDoesNotKnowIt) {
   fill(model, cell(' ', 7, 0));
-  renderer.setCursorShape(false);
-  expectShape = false;
-  renderer.invalidate();
+  TerminalDescription linux = xtermLikeDescription();
+  linux.underlineCursor = ControlString{};
+  useTerminal(linux);
   EXPECT_EQ(render(1, 1, true), "\x1b[40m\x1b[2J\x1b[H\x1b[?25h");
   EXPECT_EQ(render(1, 1, false), "\x1b[?25l");
   EXPECT_EQ(render(1, 1, true), "\x1b[?25h");
@@ -270,8 +384,8 @@ TEST_F(RendererTest, CostliestPicturesStayWithinTheBound) {
     for (Cell& c : line) c = randomCell(random);
   renderer.invalidate();
   render(25, 80, true);
-  for (int r = 0; r < modelRows; ++r)
-    for (int c = r % 2; c < modelColumns; c += 2)
+  for (int r = 0; r < screenRows; ++r)
+    for (int c = r % 2; c < screenColumns; c += 2)
       model[r][c] = cell(219, (r + c) % 16, (r + c + 3) % 8);
   render(1, 1, true);
 }
