@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/terminal_kinds.h"
 #include "tests/support/vt_screen.h"
 
 namespace {
@@ -22,23 +23,6 @@ void fill(ScreenModel& model, Cell with) {
 
 void put(ScreenModel& model, int row, int column, std::string_view text, int fg, int bg) {
   for (char ch : text) model[row - 1][column++ - 1] = cell(static_cast<unsigned char>(ch), fg, bg);
-}
-
-// What a terminal outside UTF-8 shows for model: the blocks the
-// line-drawing set has as themselves, the others as stand-ins (the shades
-// as ':' and '#', the full block as a blank in its foreground colour, a
-// reversed blank), any other code above 127 as '?'.
-void standInPicture(const TerminalDescription& t, const ScreenModel& model, ScreenModel& picture) {
-  for (int r = 0; r < screenRows; ++r)
-    for (int c = 0; c < screenColumns; ++c) {
-      Cell shown = model[r][c];
-      if (shown.code == 176 && t.lightShadeAcs == 0) shown.code = ':';
-      else if (shown.code == 177 && t.mediumShadeAcs == 0) shown.code = '#';
-      else if (shown.code == 219 && t.fullBlockAcs == 0) shown = Cell{' ', shown.background, shown.foreground};
-      else if (shown.code >= 127 && shown.code != 176 && shown.code != 177 && shown.code != 219)
-        shown.code = '?';
-      picture[r][c] = shown;
-    }
 }
 
 // Renders into a terminal emulator and checks after every render that the
@@ -65,8 +49,7 @@ class RendererTest : public ::testing::Test {
 
   // The screen as the terminal should show it.
   const ScreenModel& expected() {
-    if (description.utf8) return model;
-    standInPicture(description, model, picture);
+    expectedPicture(description, model, picture);
     return picture;
   }
 
@@ -130,65 +113,8 @@ Cell randomCell(std::mt19937& random) {
               static_cast<int>(random() % 8));
 }
 
-// Terminals of every kind the description can tell of.
-struct Kind {
-  const char* what;
-  TerminalDescription terminal;
-};
-
-void set(ControlString& s, std::string_view text) {
-  s = ControlString{};
-  text.copy(s.bytes, text.size());
-  s.length = static_cast<int>(text.size());
-}
-
-std::vector<Kind> terminalKinds() {
-  std::vector<Kind> kinds;
-  auto add = [&](const char* what, auto change) {
-    TerminalDescription t = xtermLikeDescription();
-    change(t);
-    kinds.push_back(Kind{what, t});
-  };
-  auto xtermLines = [](TerminalDescription& t) {
-    set(t.startLineDrawing, "\x1b(0");
-    set(t.endLineDrawing, "\x1b(B");
-    t.lightShadeAcs = 'h';
-    t.mediumShadeAcs = 'a';
-    t.fullBlockAcs = '0';
-  };
-  add("16 colours, bce, UTF-8", [](TerminalDescription&) {});
-  add("8 colours", [](TerminalDescription& t) { t.colours = 8; });
-  add("no bce", [](TerminalDescription& t) { t.backgroundColourErase = false; });
-  add("line-drawing set", [&](TerminalDescription& t) {
-    t.utf8 = false;
-    xtermLines(t);
-  });
-  add("line-drawing set shifted in and out, no cursor shapes", [](TerminalDescription& t) {
-    t.utf8 = false;
-    set(t.enableLineDrawing, "\x1b)0");
-    set(t.startLineDrawing, "\x0e");
-    set(t.endLineDrawing, "\x0f");
-    t.lightShadeAcs = 'h';
-    t.mediumShadeAcs = 'a';
-    t.fullBlockAcs = '0';
-    t.underlineCursor = ControlString{};
-  });
-  add("stand-ins", [](TerminalDescription& t) { t.utf8 = false; });
-  add("shades drawn, full block a stand-in", [&](TerminalDescription& t) {
-    t.utf8 = false;
-    xtermLines(t);
-    t.fullBlockAcs = 0;
-  });
-  add("8 colours, no bce, stand-ins", [](TerminalDescription& t) {
-    t.colours = 8;
-    t.backgroundColourErase = false;
-    t.utf8 = false;
-  });
-  return kinds;
-}
-
 TEST_F(RendererTest, TerminalShowsTheModelAfterEveryRender) {
-  for (const Kind& kind : terminalKinds()) {
+  for (const TerminalKind& kind : terminalKinds()) {
     SCOPED_TRACE(kind.what);
     useTerminal(kind.terminal);
     randomRenders();
@@ -388,6 +314,63 @@ TEST_F(RendererTest, CostliestPicturesStayWithinTheBound) {
     for (int c = r % 2; c < screenColumns; c += 2)
       model[r][c] = cell(219, (r + c) % 16, (r + c + 3) % 8);
   render(1, 1, true);
+}
+
+}  // namespace
+
+namespace {
+
+struct KindCase {
+  const char* what;
+  int kind;  // index into terminalKinds()
+  std::vector<std::pair<int, Cell>> row10;  // (column, cell) changed on row 10
+  const char* expected;
+};
+
+// The bytes each kind of terminal gets for the same small changes, after
+// the known start of startBlank (cursor shown at (10, 20)).
+TEST_F(RendererTest, EachTerminalGetsItsOwnBytes) {
+  const std::vector<TerminalKind> kinds = terminalKinds();
+  const KindCase cases[] = {
+      {"16 colours: bright as 90..97", 0, {{20, cell('A', 9, 0)}}, "\x1b[94mA\b"},
+      {"8 colours: bright as bold", 1, {{20, cell('A', 9, 0)}}, "\x1b[1;34mA\b"},
+      {"8 colours: bold off, same hue", 1, {{20, cell('A', 9, 0)}, {21, cell('B', 1, 0)}},
+       "\x1b[1;34mA\x1b[22mB\b\b"},
+      {"8 colours: a blank keeps bold", 1, {{20, cell('A', 12, 0)}, {21, cell(' ', 7, 2)},
+       {22, cell('C', 12, 0)}}, "\x1b[1;31mA\x1b[42m \x1b[40mC\b\b\b"},
+      {"line-drawing set", 3, {{20, cell(219, 7, 0)}, {21, cell(176, 7, 0)}, {22, cell('a', 7, 0)}},
+       "\x1b(00h\x1b(Ba\b\b\b"},
+      {"shifted in and out", 4, {{20, cell(177, 7, 0)}}, "\x0e" "a\x0f\b"},
+      {"stand-ins", 5, {{20, cell(219, 7, 0)}, {21, cell(177, 7, 0)}, {22, cell(176, 7, 0)}},
+       "\x1b[7m \x1b[27m#:\b\b\b"},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    useTerminal(kinds[static_cast<size_t>(c.kind)].terminal);
+    startBlank();
+    for (const auto& [column, to] : c.row10) model[9][column - 1] = to;
+    EXPECT_EQ(render(10, 20, true), c.expected);
+  }
+}
+
+// Without bce nothing is erased: a row that turns blue is written blank by
+// blank, and a clear is drawn cell by cell.
+TEST_F(RendererTest, NoEraseWithoutBackgroundColourErase) {
+  useTerminal(terminalKinds()[2].terminal);
+  startBlank();
+  for (Cell& c : model[6]) c = cell(' ', 7, 1);
+  EXPECT_EQ(render(10, 20, true), "\x1b[7H\x1b[44m" + std::string(80, ' ') + "\x1b[10;20H");
+
+  fill(model, cell(' ', 14, 1));
+  renderer.noteClear(cell(' ', 14, 1));
+  std::string bytes = render(1, 1, true);
+  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
+
+  renderer.invalidate();
+  newScreen();
+  bytes = render(1, 1, true);
+  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
 }
 
 }  // namespace
