@@ -13,6 +13,8 @@ constexpr int ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool isBlank(unsigned char code) { return code == ' ' || code == 0; }
 
+Sequence none() { return Sequence::none(); }
+
 void keepShorter(Sequence& best, const Sequence& candidate) {
   if (candidate.length < best.length) best = candidate;
 }
@@ -44,7 +46,7 @@ Sequence verticalMove(int from, int to) {
   relative.csi(to > from ? to - from : from - to, to > from ? 'B' : 'A');  // CUD / CUU
   keepShorter(best, relative);
   if (to > from && to - from < best.length) {
-    best = Sequence{};
+    best = none();
     for (int i = from; i < to; ++i) best.add('\n');  // LF, never from row 25
   }
   return best;
@@ -58,11 +60,11 @@ Sequence horizontalMove(int from, int to) {
   candidate.add('\r');  // CR, then CUF
   if (to != 1) candidate.csi(to - 1, 'C');
   keepShorter(best, candidate);
-  candidate = Sequence{};
+  candidate = none();
   candidate.csi(to > from ? to - from : from - to, to > from ? 'C' : 'D');  // CUF / CUB
   keepShorter(best, candidate);
   if (to < from && from - to < best.length) {
-    best = Sequence{};
+    best = none();
     for (int i = to; i < from; ++i) best.add('\b');  // BS
   }
   return best;
@@ -112,14 +114,6 @@ void Sequence::csi(int n, char final) {
   add(final);
 }
 
-void ByteSink::add(std::string_view bytes) {
-  size_t room = room_.size() - static_cast<size_t>(length_);
-  size_t n = bytes.size() <= room ? bytes.size() : room;
-  if (n < bytes.size()) overflowed_ = true;
-  std::memcpy(room_.data() + length_, bytes.data(), n);
-  length_ += static_cast<long>(n);
-}
-
 Encoder::Encoder(const TerminalDescription& terminal)
     : terminal_(terminal),
       usesBold_(terminal.colours < 16),
@@ -127,7 +121,7 @@ Encoder::Encoder(const TerminalDescription& terminal)
 
 Sequence Encoder::move(const Pen& pen, int row, int column) const {
   if (pen.row == 0 || pen.column == 0) return absoluteMove(row, column);
-  if (pen.row == row && pen.column == column) return Sequence{};
+  if (pen.row == row && pen.column == column) return none();
   Sequence relative = verticalMove(pen.row, row);
   relative.add(horizontalMove(pen.column, column));
   Sequence best = absoluteMove(row, column);
@@ -152,7 +146,7 @@ int Encoder::foregroundCode(int pc) const {
   return (usesBold_ ? 30 : 90) + ansiOrder[pc - 8];
 }
 
-Sequence Encoder::colours(Pen& pen, const Cell& cell) const {
+Sequence Encoder::changeColours(Pen& pen, const Cell& cell) const {
   bool reversed = reversedBlock(cell);
   bool showsForeground = reversed || !isBlank(cell.code);
   bool first = true;
@@ -175,58 +169,58 @@ Sequence Encoder::colours(Pen& pen, const Cell& cell) const {
     parameter(s, first, 40 + ansiOrder[cell.background & 7]);
     pen.background = cell.background;
   }
-  if (first) return Sequence{};
+  if (first) return none();
   s.add('m');
   return s;
 }
 
-Sequence Encoder::endLineDrawing(Pen& pen) const {
-  if (!pen.lineDrawing) return Sequence{};
+void Encoder::endLineDrawing(ByteSink& out, Pen& pen) const {
+  if (!pen.lineDrawing) return;
   pen.lineDrawing = false;
-  return text(terminal_.endLineDrawing.view());  // rmacs
+  out.add(terminal_.endLineDrawing.view());  // rmacs
 }
 
-Sequence Encoder::cell(Pen& pen, const Cell& cell) const {
-  Sequence s = colours(pen, cell);
+void Encoder::anyCell(ByteSink& out, Pen& pen, const Cell& cell) const {
+  Sequence change = colours(pen, cell);
+  if (change.length > 0) out.add(change);
   unsigned char code = cell.code;
+  char glyph[4];
+  int length = 1;
   if (reversedBlock(cell) || code == 0) {
-    s.add(' ');
+    glyph[0] = ' ';
   } else if (code >= 32 && code < 127) {
-    if (code != ' ') s.add(endLineDrawing(pen));
-    s.add(static_cast<char>(code));
+    if (code != ' ') endLineDrawing(out, pen);
+    glyph[0] = static_cast<char>(code);
   } else if (terminal_.utf8) {
-    char utf8[4];
-    int n = encodeUtf8(cp437ToUnicode(code), utf8);
-    s.add(std::string_view(utf8, static_cast<size_t>(n)));
+    length = encodeUtf8(cp437ToUnicode(code), glyph);
   } else if (char drawing = lineDrawingCharacter(terminal_, code)) {
-    if (!pen.lineDrawing) s.add(terminal_.startLineDrawing.view());  // smacs
+    if (!pen.lineDrawing) out.add(terminal_.startLineDrawing.view());  // smacs
     pen.lineDrawing = true;
-    s.add(drawing);
+    glyph[0] = drawing;
   } else {
-    s.add(endLineDrawing(pen));
-    s.add(standIn(code));
+    endLineDrawing(out, pen);
+    glyph[0] = standIn(code);
   }
+  if (length == 1)
+    out.add(glyph[0]);
+  else
+    out.add(std::string_view(glyph, static_cast<size_t>(length)));
   if (++pen.column > screenColumns) pen.row = pen.column = 0;
-  return s;
 }
 
-Sequence Encoder::eraseScreen(Pen& pen, int background) const {
-  Sequence s = colours(pen, Cell{' ', 7, static_cast<unsigned char>(background)});
-  s.add("\x1b[2J");  // ED 2
-  return s;
+void Encoder::eraseScreen(ByteSink& out, Pen& pen, int background) const {
+  out.add(colours(pen, Cell{' ', 7, static_cast<unsigned char>(background)}));
+  out.add("\x1b[2J");  // ED 2
 }
 
-Sequence Encoder::eraseLine(Pen& pen, int background) const {
-  Sequence s = colours(pen, Cell{' ', 7, static_cast<unsigned char>(background)});
-  s.add("\x1b[K");  // EL 0
-  return s;
+void Encoder::eraseLine(ByteSink& out, Pen& pen, int background) const {
+  out.add(colours(pen, Cell{' ', 7, static_cast<unsigned char>(background)}));
+  out.add("\x1b[K");  // EL 0
 }
 
-Sequence Encoder::cursorVisibility(bool shown) const {
-  Sequence s;
-  if (shown) s.add(terminal_.underlineCursor.view());  // Ss, the steady underline
-  s.add(shown ? "\x1b[?25h" : "\x1b[?25l");          // DECTCEM
-  return s;
+void Encoder::cursorVisibility(ByteSink& out, bool shown) const {
+  if (shown) out.add(terminal_.underlineCursor.view());  // Ss, the steady underline
+  out.add(shown ? "\x1b[?25h" : "\x1b[?25l");          // DECTCEM
 }
 
 // SGR 0, DECTCEM off, ED 2.

@@ -53,19 +53,25 @@
 //                        reversed blank), every other code '?'
 #pragma once
 
+#include <cstring>
 #include <span>
 #include <string_view>
 
 #include "console/cell.h"
 #include "console/terminal_description.h"
 
-// A short sequence built on the stack (a move, a colour change, a glyph):
-// the renderer compares their lengths to pick the cheapest.
+// A short sequence built on the stack (a move, a colour change): the
+// renderer compares their lengths to pick the cheapest.
 struct Sequence {
-  static constexpr int capacity = 160;  // room for two control strings and more
+  static constexpr int capacity = 40;  // the longest move or colour change is 14
   char data[capacity];
   int length = 0;
 
+  // An empty sequence (its room left as it is).
+  static Sequence none() {
+    Sequence s;
+    return s;
+  }
   std::string_view view() const { return {data, static_cast<size_t>(length)}; }
   void add(char c) {
     if (length < capacity) data[length++] = c;
@@ -84,7 +90,22 @@ class ByteSink {
  public:
   explicit ByteSink(std::span<char> room) : room_(room) {}
 
-  void add(std::string_view bytes);
+  void add(std::string_view bytes) {
+    size_t room = room_.size() - static_cast<size_t>(length_);
+    size_t n = bytes.size();
+    if (n > room) {
+      n = room;
+      overflowed_ = true;
+    }
+    if (n > 0) std::memcpy(room_.data() + length_, bytes.data(), n);
+    length_ += static_cast<long>(n);
+  }
+  void add(char c) {
+    if (static_cast<size_t>(length_) < room_.size())
+      room_[static_cast<size_t>(length_++)] = c;
+    else
+      overflowed_ = true;
+  }
   void add(const Sequence& s) { add(s.view()); }
   long length() const { return length_; }
   bool overflowed() const { return overflowed_; }
@@ -123,21 +144,32 @@ class Encoder {
   static Sequence place(int row, int column);
 
   // The colour change the cell needs (only what differs), applied to pen.
-  Sequence colours(Pen& pen, const Cell& cell) const;
+  Sequence colours(Pen& pen, const Cell& cell) const {
+    if (unchangedColours(pen, cell)) return Sequence::none();
+    return changeColours(pen, cell);
+  }
   // The cell at the pen's position: colours, glyph; the pen moves on
   // (after column 80 its position is unknown).
-  Sequence cell(Pen& pen, const Cell& cell) const;
+  void cell(ByteSink& out, Pen& pen, const Cell& cell) const {
+    // Most cells: ASCII in the colours already set.
+    if (cell.code > ' ' && cell.code < 127 && !pen.lineDrawing && unchangedColours(pen, cell)) {
+      out.add(static_cast<char>(cell.code));
+      if (++pen.column > screenColumns) pen.row = pen.column = 0;
+      return;
+    }
+    anyCell(out, pen, cell);
+  }
   // Leaves the line-drawing set if the pen is in it.
-  Sequence endLineDrawing(Pen& pen) const;
+  void endLineDrawing(ByteSink& out, Pen& pen) const;
 
   // ED / EL in the background (bce terminals; the renderer never asks
   // otherwise).
-  Sequence eraseScreen(Pen& pen, int background) const;
-  Sequence eraseLine(Pen& pen, int background) const;
+  void eraseScreen(ByteSink& out, Pen& pen, int background) const;
+  void eraseLine(ByteSink& out, Pen& pen, int background) const;
 
   // Cursor shown (with the underline shape first, where the terminal takes
   // shapes) or hidden.
-  Sequence cursorVisibility(bool shown) const;
+  void cursorVisibility(ByteSink& out, bool shown) const;
 
   // The terminal's own colours, the cursor hidden, the screen erased in
   // those colours (the size message's background).
@@ -155,6 +187,16 @@ class Encoder {
 
  private:
   int foregroundCode(int pc) const;
+  bool unchangedColours(const Pen& pen, const Cell& cell) const {
+    bool reversed = usesReverse_ && cell.code == 219;
+    bool showsForeground = reversed || (cell.code != ' ' && cell.code != 0);
+    return pen.background == cell.background &&
+           (!showsForeground || pen.foreground == cell.foreground) &&
+           (!usesBold_ || !showsForeground || pen.bold == (cell.foreground >= 8)) &&
+           (!usesReverse_ || pen.reverse == int(reversed));
+  }
+  Sequence changeColours(Pen& pen, const Cell& cell) const;
+  void anyCell(ByteSink& out, Pen& pen, const Cell& cell) const;
 
   TerminalDescription terminal_;
   bool usesBold_;

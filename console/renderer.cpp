@@ -78,10 +78,11 @@ class Output {
     pen_.row = row;
     pen_.column = column;
   }
-  void cell(const Cell& cell) { append(encoder_->cell(pen_, cell)); }
-  void eraseScreen(int background) { append(encoder_->eraseScreen(pen_, background)); }
-  void eraseLine(int background) { append(encoder_->eraseLine(pen_, background)); }
-  void endLineDrawing() { append(encoder_->endLineDrawing(pen_)); }
+  void cell(const Cell& cell) { encoder_->cell(sink_, pen_, cell); }
+  void eraseScreen(int background) { encoder_->eraseScreen(sink_, pen_, background); }
+  void eraseLine(int background) { encoder_->eraseLine(sink_, pen_, background); }
+  void endLineDrawing() { encoder_->endLineDrawing(sink_, pen_); }
+  void cursorVisibility(bool shown) { encoder_->cursorVisibility(sink_, shown); }
 
  private:
   const Encoder* encoder_;
@@ -272,7 +273,7 @@ std::span<const char> Renderer::render(const ScreenModel& model, int cursorRow, 
   e.endLineDrawing();
   reach(e, model[cursorRow - 1], cursorRow, cursorColumn, nullptr);
   if (int(cursorShown) != cursorShown_) {
-    e.append(encoder_.cursorVisibility(cursorShown));
+    e.cursorVisibility(cursorShown);
     cursorShown_ = cursorShown;
   }
 
