@@ -2,8 +2,6 @@
 // encoder.h).
 #include "console/encoder.h"
 
-#include <cstring>
-
 #include "console/cp437.h"
 
 namespace {
@@ -130,6 +128,7 @@ Sequence Encoder::move(const Pen& pen, int row, int column) const {
 }
 
 Sequence Encoder::place(int row, int column) {
+  // CUP with both numbers.
   Sequence s;
   s.add("\x1b[");
   s.number(row);
@@ -151,7 +150,7 @@ Sequence Encoder::changeColours(Pen& pen, const Cell& cell) const {
   bool showsForeground = reversed || !isBlank(cell.code);
   bool first = true;
   Sequence s;
-  s.add("\x1b[");
+  s.add("\x1b[");  // SGR, the parameters that changed
   if (usesBold_ && showsForeground && pen.bold != (cell.foreground >= 8)) {
     pen.bold = cell.foreground >= 8;
     parameter(s, first, pen.bold ? 1 : 22);  // bold: bright foreground / normal
@@ -162,11 +161,11 @@ Sequence Encoder::changeColours(Pen& pen, const Cell& cell) const {
   }
   if (showsForeground &&
       (pen.foreground < 0 || foregroundCode(pen.foreground) != foregroundCode(cell.foreground))) {
-    parameter(s, first, foregroundCode(cell.foreground));
+    parameter(s, first, foregroundCode(cell.foreground));  // 30..37, 90..97
   }
   if (showsForeground) pen.foreground = cell.foreground;
   if (pen.background != cell.background) {
-    parameter(s, first, 40 + ansiOrder[cell.background & 7]);
+    parameter(s, first, 40 + ansiOrder[cell.background & 7]);  // 40..47
     pen.background = cell.background;
   }
   if (first) return none();
@@ -267,6 +266,7 @@ long giveBackBytes(const TerminalDescription& terminal, const TerminalAnswers& a
     sink.add("\x1b[2J\x1b[H");  // the last erase, in the terminal's default colours
   }
   sink.add("\x1b[?7h");  // autowrap on
+  // Only a terminal that takes shapes had its shape changed.
   if (answers.cursorStyle >= 0 && !terminal.underlineCursor.empty()) {
     Sequence shape;
     shape.add("\x1b[");
