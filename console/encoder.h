@@ -123,7 +123,7 @@ struct Pen {
   int row = 0;          // 1..25
   int column = 0;       // 1..80
   int foreground = -1;  // PC 0..15
-  int background = -1;  // PC 0..7 (255: the terminal's default)
+  int background = -1;  // PC 0..7
   int bold = -1;        // used with 8 colours only
   int reverse = -1;     // used by the stand-in full block only
   bool lineDrawing = false;  // smacs in effect (never left so after a render)
