@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,8 @@ Streams renderAll(const std::vector<Frame>& frames, bool& cursesOk) {
 
 // A blank's foreground never shows, so renderers may leave it as it falls.
 bool looksSame(const ScreenModel& a, const ScreenModel& b) {
-  for (int r = 0; r < modelRows; ++r)
-    for (int c = 0; c < modelColumns; ++c) {
+  for (int r = 0; r < screenRows; ++r)
+    for (int c = 0; c < screenColumns; ++c) {
       const Cell& x = a[r][c];
       const Cell& y = b[r][c];
       bool same = x.code == ' ' ? y.code == ' ' && x.background == y.background : x == y;
@@ -139,17 +140,16 @@ int badFrames(const std::vector<Frame>& frames, const std::vector<std::string>& 
 
 // Our bytes again, from a fresh Renderer fed the same frames.
 int rerenderMismatches(const std::vector<Frame>& frames) {
-  static char out[Renderer::maxRenderBytes];
-  Renderer renderer;
-  renderer.invalidate();
+  static Renderer renderer;
+  renderer.setTerminal(xtermLikeDescription());
   int bad = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
     const Frame& f = frames[i];
     if (f.cleared) renderer.noteClear(f.clearBlank);
-    long n = renderer.render(f.screen, f.cursorRow, f.cursorColumn, f.cursorShown, out);
-    if (std::string(out, static_cast<size_t>(n)) != f.bytes && bad++ == 0)
-      std::printf("  renderer: frame %zu differs from what the console sent (%ld against %zu bytes)\n",
-                  i, n, f.bytes.size());
+    std::span<const char> out = renderer.render(f.screen, f.cursorRow, f.cursorColumn, f.cursorShown);
+    if (std::string(out.data(), out.size()) != f.bytes && bad++ == 0)
+      std::printf("  renderer: frame %zu differs from what the console sent (%zu against %zu bytes)\n",
+                  i, out.size(), f.bytes.size());
   }
   return bad;
 }

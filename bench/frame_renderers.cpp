@@ -88,7 +88,7 @@ bool CursesRenderer::open() {
   if (screen == nullptr) return false;
   screen_ = screen;
   set_term(screen);
-  if (LINES != modelRows || COLS != modelColumns) resizeterm(modelRows, modelColumns);
+  if (LINES != screenRows || COLS != screenColumns) resizeterm(screenRows, screenColumns);
   start_color();
   for (int fg = 0; fg < 16; ++fg)
     for (int bg = 0; bg < 8; ++bg)
@@ -129,7 +129,7 @@ long CursesRenderer::fileSize() {
 }
 
 long CursesRenderer::render(const Frame& frame) {
-  wchar_t run[modelColumns + 1];
+  wchar_t run[screenColumns + 1];
   forEachChangedRun(shown_, frame.screen, [&](int r, int c, const Cell* cells, int count) {
     for (int i = 0; i < count; ++i) run[i] = wideGlyph(cells[i].code);
     run[count] = L'\0';

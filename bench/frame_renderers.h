@@ -13,16 +13,16 @@
 // count).
 template <typename Draw>
 void forEachChangedRun(const ScreenModel& shown, const ScreenModel& next, Draw draw) {
-  for (int r = 0; r < modelRows; ++r) {
+  for (int r = 0; r < screenRows; ++r) {
     int c = 0;
-    while (c < modelColumns) {
+    while (c < screenColumns) {
       if (shown[r][c] == next[r][c]) {
         ++c;
         continue;
       }
       int start = c;
       const Cell& first = next[r][c];
-      while (c < modelColumns && !(shown[r][c] == next[r][c]) &&
+      while (c < screenColumns && !(shown[r][c] == next[r][c]) &&
              next[r][c].foreground == first.foreground &&
              next[r][c].background == first.background)
         ++c;

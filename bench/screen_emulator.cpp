@@ -32,14 +32,14 @@ void ScreenEmulator::put(unsigned char code) {
   if (pendingWrap_) {
     pendingWrap_ = false;
     column = 0;
-    if (row < modelRows - 1) ++row;
+    if (row < screenRows - 1) ++row;
   }
   Cell cell{code, static_cast<unsigned char>(foreground_), static_cast<unsigned char>(background_ % 8)};
   if (reverse_) cell = Cell{code, static_cast<unsigned char>(background_ % 8),
                             static_cast<unsigned char>(foreground_ % 8)};
   cells[row][column] = cell;
   last_ = code;
-  if (column == modelColumns - 1)
+  if (column == screenColumns - 1)
     pendingWrap_ = true;
   else
     ++column;
@@ -81,20 +81,20 @@ void ScreenEmulator::csi(char final, const int* p, int n, bool privateMode) {
   if (final != 'm') pendingWrap_ = false;
   switch (final) {
     case 'H': case 'f':
-      row = std::min(arg(0, 1), modelRows) - 1;
-      column = std::min(arg(1, 1), modelColumns) - 1;
+      row = std::min(arg(0, 1), screenRows) - 1;
+      column = std::min(arg(1, 1), screenColumns) - 1;
       break;
     case 'A': row = std::max(0, row - arg(0, 1)); break;
-    case 'B': row = std::min(modelRows - 1, row + arg(0, 1)); break;
-    case 'C': column = std::min(modelColumns - 1, column + arg(0, 1)); break;
+    case 'B': row = std::min(screenRows - 1, row + arg(0, 1)); break;
+    case 'C': column = std::min(screenColumns - 1, column + arg(0, 1)); break;
     case 'D': column = std::max(0, column - arg(0, 1)); break;
-    case 'E': row = std::min(modelRows - 1, row + arg(0, 1)); column = 0; break;
+    case 'E': row = std::min(screenRows - 1, row + arg(0, 1)); column = 0; break;
     case 'F': row = std::max(0, row - arg(0, 1)); column = 0; break;
-    case 'G': case '`': column = std::min(arg(0, 1), modelColumns) - 1; break;
-    case 'd': row = std::min(arg(0, 1), modelRows) - 1; break;
+    case 'G': case '`': column = std::min(arg(0, 1), screenColumns) - 1; break;
+    case 'd': row = std::min(arg(0, 1), screenRows) - 1; break;
     case 'm': sgr(p, n); break;
     case 'X':
-      for (int i = 0; i < arg(0, 1) && column + i < modelColumns; ++i) cells[row][column + i] = blank();
+      for (int i = 0; i < arg(0, 1) && column + i < screenColumns; ++i) cells[row][column + i] = blank();
       break;
     case 'b': {
       int count = arg(0, 1);
@@ -103,14 +103,14 @@ void ScreenEmulator::csi(char final, const int* p, int n, bool privateMode) {
     }
     case 'K': {
       int mode = n > 0 ? p[0] : 0;
-      int from = mode == 0 ? column : 0, to = mode == 1 ? column + 1 : modelColumns;
+      int from = mode == 0 ? column : 0, to = mode == 1 ? column + 1 : screenColumns;
       for (int c = from; c < to; ++c) cells[row][c] = blank();
       break;
     }
     case 'J': {
       int mode = n > 0 ? p[0] : 0;
-      for (int r = 0; r < modelRows; ++r)
-        for (int c = 0; c < modelColumns; ++c) {
+      for (int r = 0; r < screenRows; ++r)
+        for (int c = 0; c < screenColumns; ++c) {
           bool after = r > row || (r == row && c >= column);
           if (mode == 2 || mode == 3 || (mode == 0 && after) || (mode == 1 && !after))
             cells[r][c] = blank();
@@ -171,9 +171,9 @@ void ScreenEmulator::feed(std::string_view bytes) {
     }
     if (b == 0x1b) state_ = escape;
     else if (b == '\r') column = 0, pendingWrap_ = false;
-    else if (b == '\n') row = std::min(row + 1, modelRows - 1), pendingWrap_ = false;
+    else if (b == '\n') row = std::min(row + 1, screenRows - 1), pendingWrap_ = false;
     else if (b == '\b') column = std::max(0, column - 1), pendingWrap_ = false;
-    else if (b == '\t') column = std::min(modelColumns - 1, (column / 8 + 1) * 8), pendingWrap_ = false;
+    else if (b == '\t') column = std::min(screenColumns - 1, (column / 8 + 1) * 8), pendingWrap_ = false;
     else if (b >= 0xe0 && b < 0xf0) utf8_ = b & 0x0f, utf8Left_ = 2;
     else if (b >= 0xc0 && b < 0xe0) utf8_ = b & 0x1f, utf8Left_ = 1;
     else if (b >= 32 && b < 127) put(b);

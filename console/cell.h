@@ -1,5 +1,7 @@
-// One character cell of the screen model, and the model's size.
+// One character cell of the screen model, and the model.
 #pragma once
+
+#include "console/console.h"  // the screen's size
 
 struct Cell {
   unsigned char code = ' ';        // PC character code
@@ -9,7 +11,4 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-constexpr int modelRows = 25;
-constexpr int modelColumns = 80;
-
-using ScreenModel = Cell[modelRows][modelColumns];
+using ScreenModel = Cell[screenRows][screenColumns];

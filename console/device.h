@@ -21,10 +21,6 @@ class Device {
   // waiting or not (the key queue is full and nothing can be read).
   virtual void sleepFor(int timeoutMs) { waitForInput(timeoutMs); }
 
-  // False for terminals that would print a cursor-shape request instead of
-  // obeying it (the Linux console).
-  virtual bool takesCursorShape() { return true; }
-
   // What the terminal can do, as known when the device was opened.
   virtual const TerminalDescription& description() const = 0;
 

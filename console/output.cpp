@@ -3,28 +3,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "console/console.h"
 #include "console/console_internal.h"
 #include "console/console_state.h"
 #include "console/device.h"
+#include "console/encoder.h"
 
 namespace {
-char renderBuffer[Renderer::maxRenderBytes];
 
-void send(const char* data, long length) {
-  if (!console.device->writeOutput(data, length)) console.device->endProcess(terminalGoneStatus);
+void send(std::span<const char> bytes) {
+  if (!console.device->writeOutput(bytes.data(), static_cast<long>(bytes.size())))
+    console.device->endProcess(terminalGoneStatus);
 }
 
 bool bigEnough(int rows, int columns) { return rows >= screenRows && columns >= screenColumns; }
 
-// Appends text to out at (row, column) of the terminal, cut to width cells.
-int placeLine(char* out, int row, int width, const char* text) {
-  int length = std::min(static_cast<int>(std::strlen(text)), width);
-  int column = (width - length) / 2 + 1;
-  int n = std::snprintf(out, 32, "\x1b[%d;%dH", row, column);
-  std::memcpy(out + n, text, static_cast<size_t>(length));
-  return n + length;
+// Adds text (ASCII) centred on row of a terminal width cells wide, cut to
+// the width.
+void placeLine(ByteSink& out, int row, int width, std::string_view text) {
+  text = text.substr(0, static_cast<size_t>(std::max(width, 0)));
+  int column = (width - static_cast<int>(text.size())) / 2 + 1;
+  out.add(Encoder::place(row, column));
+  out.add(text);
 }
 
 // "wordsearch needs 80 x 25; this terminal is 60 x 20", centred, on one row
@@ -37,16 +39,17 @@ void showSizeMessage(int rows, int columns) {
   std::snprintf(has, sizeof has, "this terminal is %d x %d", columns, rows);
   std::snprintf(both, sizeof both, "%s %s", needs, has);
 
-  char out[256];
-  int length = std::snprintf(out, sizeof out, "\x1b[0m\x1b[?25l\x1b[2J");
+  char room[256];
+  ByteSink out(room);
+  out.add(Encoder::blankInDefaultColours());
   int middle = (rows + 1) / 2;
   if (static_cast<int>(std::strlen(both)) <= columns || rows < 2) {
-    length += placeLine(out + length, middle, columns, both);
+    placeLine(out, middle, columns, both);
   } else {
-    length += placeLine(out + length, std::max(middle - 1, 1), columns, needs);
-    length += placeLine(out + length, std::max(middle - 1, 1) + 1, columns, has);
+    placeLine(out, std::max(middle - 1, 1), columns, needs);
+    placeLine(out, std::max(middle - 1, 1) + 1, columns, has);
   }
-  send(out, length);
+  send(out.bytes());
 }
 
 // The terminal is big enough: after the size message the picture is gone.
@@ -83,7 +86,7 @@ void waitForRoom() {
 
 // A resize or a resume since the last flush: the picture is lost and the
 // size may have changed.
-void takeRepaintRequest() {
+void forgetLostPicture() {
   if (!console.device->takeRepaintRequest()) return;
   console.renderer.invalidate();
   console.sizeChecked = false;
@@ -93,20 +96,20 @@ void render() {
   // In the line-full state the cursor shows in column 80.
   int column = std::min(console.printColumn, screenColumns);
   bool shown = console.cursorVisible || console.lineInputWaiting;
-  long length = console.renderer.render(console.screen, console.printRow, column, shown,
-                                        renderBuffer);
-  if (length > 0) send(renderBuffer, length);
+  std::span<const char> bytes = console.renderer.render(console.screen, console.printRow, column,
+                                                        shown);
+  if (!bytes.empty()) send(bytes);
 }
 }  // namespace
 
 void flushOutput() {
-  takeRepaintRequest();
+  forgetLostPicture();
   if (!console.sizeChecked || console.terminalTooSmall) waitForRoom();
   render();
 }
 
 void flushFinalOutput() {
-  takeRepaintRequest();
+  forgetLostPicture();
   if (!console.sizeChecked || console.terminalTooSmall) {
     int rows = 0;
     int columns = 0;
@@ -114,8 +117,8 @@ void flushFinalOutput() {
     if (!bigEnough(rows, columns)) {
       // Too small for the last picture: the size message is erased so that
       // it does not stay behind. A failed write changes nothing now.
-      constexpr char erase[] = "\x1b[0m\x1b[2J\x1b[H";
-      console.device->writeOutput(erase, sizeof erase - 1);
+      Sequence erase = Encoder::eraseInDefaultColours();
+      console.device->writeOutput(erase.data, erase.length);
       return;
     }
     roomFound();

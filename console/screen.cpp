@@ -35,8 +35,7 @@ void scrollTextWindow() {
 void startConsole(Device& device) {
   console = ConsoleState{};
   console.device = &device;
-  console.renderer.setCursorShape(device.takesCursorShape());
-  console.renderer.invalidate();
+  console.renderer.setTerminal(device.description());
   unsigned char table[128];
   if (!device.description().utf8) console.decoder.setSingleByteCharset(localeCharsetToCp437(table));
 }

@@ -12,6 +12,6 @@ void set(ControlString& s, const char* text) {
 TerminalDescription xtermLikeDescription() {
   TerminalDescription d;
   set(d.underlineCursor, "\x1b[4 q");  // DECSCUSR 4: steady underline
-  set(d.ownCursor, "\x1b[0 q");        // as the console sent before terminfo
+  set(d.ownCursor, "\x1b[2 q");        // xterm's Se (ESC [ 0 q would be a blinking block)
   return d;
 }

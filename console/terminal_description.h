@@ -51,7 +51,7 @@ struct TerminalDescription {
   char fullBlockAcs = 0;    // acsc '0' (solid square block)
 };
 
-// An xterm-like UTF-8 terminal with 16 colours and bce, DECSCUSR shapes and
-// no alternate screen: what the console drove before it read terminfo, and
-// what tests get unless they say otherwise.
+// An xterm-like UTF-8 terminal with 16 colours and bce, DECSCUSR shapes
+// (xterm's Ss 4 and Se) and no alternate screen: what the console drove
+// before it read terminfo, and what tests get unless they say otherwise.
 TerminalDescription xtermLikeDescription();

@@ -8,6 +8,7 @@
 // ending signals, and Ctrl+Z before the process stops.
 #include "console/terminal_device.h"
 
+#include "console/encoder.h"
 #include "console/terminfo_description.h"
 
 #include <poll.h>
@@ -24,12 +25,12 @@
 
 namespace {
 
-constexpr char startSequence[] = "\x1b[?7l\x1b[?25l";
-constexpr char restoreSequence[] = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
-// The Linux console knows no cursor shapes (its cursor is an underline
-// already) and would print the final "q" of one as a character.
-constexpr char linuxRestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
-volatile sig_atomic_t cursorShapes = 1;
+// The take-over and give-back bytes, built by the encoder once at open (the
+// handlers only send them).
+char startSequence[controlBytesCapacity];
+long startLength = 0;
+char restoreSequence[controlBytesCapacity];
+long restoreLength = 0;
 
 // Signals that end the process: the terminal is given back first. Ctrl+
 // backslash and the crash signals are among them so that no way out leaves it raw.
@@ -71,17 +72,14 @@ void enterRawMode() {
   raw.c_cc[VTIME] = 0;
   terminalTaken = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  writeAll(startSequence, sizeof startSequence - 1);
+  writeAll(startSequence, static_cast<size_t>(startLength));
 }
 
 // Gives the terminal back. Async-signal-safe.
 void restoreTerminal(bool discardTypedKeys) {
   if (terminalTaken) {
     terminalTaken = 0;
-    if (cursorShapes)
-      writeAll(restoreSequence, sizeof restoreSequence - 1);
-    else
-      writeAll(linuxRestoreSequence, sizeof linuxRestoreSequence - 1);
+    writeAll(restoreSequence, static_cast<size_t>(restoreLength));
   }
   if (discardTypedKeys) tcflush(STDIN_FILENO, TCIFLUSH);
   if (settingsSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
@@ -152,7 +150,6 @@ constexpr long long checkIntervalNs = 1000000;
 
 class TerminalDevice final : public Device {
  public:
-  bool takesCursorShape() override { return cursorShapes != 0; }
   const TerminalDescription& description() const override { return description_; }
   TerminalDescription description_ = xtermLikeDescription();
 
@@ -273,7 +270,8 @@ Device* openTerminalDevice() {
   refusal.clear();
   tzset();  // the time zone is read now, not at the first clock reading
   terminal.description_ = reading.description;
-  cursorShapes = !reading.description.underlineCursor.empty();
+  startLength = takeOverBytes(terminal.description_, startSequence);
+  restoreLength = giveBackBytes(terminal.description_, TerminalAnswers{}, restoreSequence);
   settingsSaved = 1;
   installHandlers();
   enterRawMode();

@@ -31,6 +31,20 @@ VtScreen::VtScreen() {
     for (Cell& cell : row) cell = Cell{1, unknownColour, unknownColour};
 }
 
+VtScreen::VtScreen(const TerminalDescription& terminal) : VtScreen() {
+  colours = terminal.colours;
+  backgroundColourErase = terminal.backgroundColourErase;
+  utf8 = terminal.utf8;
+}
+
+void VtScreen::designate(char set, unsigned char which) {
+  bool lines = which == '0';
+  if (!lines && which != 'B') fail("unknown character set " + std::string(1, static_cast<char>(which)));
+  if (set == '(') g0Lines_ = lines;
+  else g1Lines_ = lines;
+  lineDrawing = shifted_ ? g1Lines_ : g0Lines_;
+}
+
 void VtScreen::fail(const std::string& why) {
   if (errors.size() < 2000) errors += why + "\n";
 }
@@ -46,6 +60,8 @@ void VtScreen::feed(std::string_view bytes) {
           control(byte);
         } else if (byte < 0x80) {
           printable(byte);
+        } else if (!utf8) {
+          fail("byte " + std::to_string(byte) + " above 127 outside UTF-8");
         } else if (byte >= 0xC2 && byte <= 0xF4) {
           utf8Left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
           utf8Value_ = byte & (0x3Fu >> utf8Left_);
@@ -74,10 +90,17 @@ void VtScreen::feed(std::string_view bytes) {
         if (byte == '[') {
           state_ = State::csi;
           sequence_ = "[";
+        } else if (byte == '(' || byte == ')') {
+          designating_ = static_cast<char>(byte);
+          state_ = State::designate;
         } else {
           fail("unknown escape ESC " + std::string(1, ch));
           state_ = State::ground;
         }
+        break;
+      case State::designate:
+        designate(designating_, byte);
+        state_ = State::ground;
         break;
       case State::csi:
         if (byte >= 0x40 && byte <= 0x7E) {
@@ -101,11 +124,16 @@ void VtScreen::control(unsigned char byte) {
       break;
     case '\n':
       if (cursorRow == 0) fail("line feed with the row unknown");
-      else if (cursorRow == modelRows) fail("line feed on row 25 would scroll");
+      else if (cursorRow == screenRows) fail("line feed on row 25 would scroll");
       else ++cursorRow;
       break;
     case '\b':
       moveBy(0, -1);
+      break;
+    case 0x0E:  // SO
+    case 0x0F:  // SI
+      shifted_ = byte == 0x0E;
+      lineDrawing = shifted_ ? g1Lines_ : g0Lines_;
       break;
     default:
       fail("unknown control byte " + std::to_string(byte));
@@ -117,13 +145,23 @@ void VtScreen::printable(unsigned char code) {
     fail("glyph written with the cursor position unknown");
     return;
   }
-  if (background == unknownColour || (!isBlank(code) && foreground == unknownColour))
+  if (background == unknownColour || ((!isBlank(code) || reverse) && foreground == unknownColour))
     fail("glyph written in the terminal's default colours");
+  if (lineDrawing && code != ' ') {
+    switch (code) {
+      case 'a': code = 177; break;
+      case 'h': code = 176; break;
+      case '0': code = 219; break;
+      default: fail("'" + std::string(1, static_cast<char>(code)) + "' written in the line-drawing set");
+    }
+  }
+  int shownForeground = foreground;
+  if (colours == 8 && bold && foreground != unknownColour) shownForeground += 8;
   Cell& cell = cells_[cursorRow - 1][cursorColumn - 1];
   cell.code = code;
-  cell.foreground = static_cast<unsigned char>(foreground);
-  cell.background = static_cast<unsigned char>(background);
-  if (cursorColumn < modelColumns) {
+  cell.foreground = static_cast<unsigned char>(reverse ? background : shownForeground);
+  cell.background = static_cast<unsigned char>(reverse ? shownForeground : background);
+  if (cursorColumn < screenColumns) {
     ++cursorColumn;
   } else {
     if (autowrap) fail("column 80 written with autowrap on");
@@ -156,7 +194,7 @@ void VtScreen::moveBy(int rows, int columns) {
   }
   int row = cursorRow + rows;
   int column = cursorColumn + columns;
-  if (row < 1 || row > modelRows || column < 1 || column > modelColumns) {
+  if (row < 1 || row > screenRows || column < 1 || column > screenColumns) {
     fail("move past the screen's edge");
     return;
   }
@@ -165,23 +203,41 @@ void VtScreen::moveBy(int rows, int columns) {
 }
 
 void VtScreen::erase(int fromRow, int fromColumn, int toRow, int toColumn) {
-  if (background == unknownColour) fail("erase in the terminal's default background");
+  if (reverse) fail("erase with reverse on");
+  if (!backgroundColourErase) {
+    // Such a terminal erases in its own colours, whatever is set.
+    if (background != unknownColour) fail("erase with a background set on a terminal without bce");
+  } else if (background == unknownColour) {
+    fail("erase in the terminal's default background");
+  }
+  int fill = backgroundColourErase ? background : unknownColour;
   for (int r = fromRow; r <= toRow; ++r)
-    for (int c = (r == fromRow ? fromColumn : 1); c <= (r == toRow ? toColumn : modelColumns); ++c)
+    for (int c = (r == fromRow ? fromColumn : 1); c <= (r == toRow ? toColumn : screenColumns); ++c)
       cells_[r - 1][c - 1] = Cell{' ', static_cast<unsigned char>(foreground),
-                                  static_cast<unsigned char>(background)};
+                                  static_cast<unsigned char>(fill)};
 }
 
-void VtScreen::colours() {
+void VtScreen::setGraphics() {
   // Walk the parameters; an empty list is SGR 0.
   for (int i = 0;; ++i) {
     int p = parameter(i, i == 0 ? 0 : -1);
     if (p < 0) break;
-    if (p == 0) foreground = background = unknownColour;
-    else if (p >= 30 && p <= 37) foreground = pcOrder[p - 30];
-    else if (p >= 90 && p <= 97) foreground = pcOrder[p - 90] + 8;
-    else if (p >= 40 && p <= 47) background = pcOrder[p - 40];
-    else fail("unknown colour parameter " + std::to_string(p));
+    if (p == 0) {
+      foreground = background = unknownColour;
+      bold = reverse = false;
+    } else if (p == 7 || p == 27) {
+      reverse = p == 7;
+    } else if (colours == 8 && (p == 1 || p == 22)) {
+      bold = p == 1;
+    } else if (p >= 30 && p <= 37) {
+      foreground = pcOrder[p - 30];
+    } else if (colours == 16 && p >= 90 && p <= 97) {
+      foreground = pcOrder[p - 90] + 8;
+    } else if (p >= 40 && p <= 47) {
+      background = pcOrder[p - 40];
+    } else {
+      fail("unknown colour parameter " + std::to_string(p));
+    }
   }
 }
 
@@ -209,7 +265,7 @@ void VtScreen::sequence(char final) {
     case 'H': {
       int row = parameter(0, 1);
       int column = parameter(1, 1);
-      if (row < 1 || row > modelRows || column < 1 || column > modelColumns) {
+      if (row < 1 || row > screenRows || column < 1 || column > screenColumns) {
         fail("cursor placed off the screen");
         return;
       }
@@ -223,24 +279,24 @@ void VtScreen::sequence(char final) {
     case 'D': moveBy(0, -parameter(0, 1)); return;
     case 'G': {
       int column = parameter(0, 1);
-      if (column < 1 || column > modelColumns) fail("column off the screen");
+      if (column < 1 || column > screenColumns) fail("column off the screen");
       else cursorColumn = column;
       return;
     }
     case 'd': {
       int row = parameter(0, 1);
-      if (row < 1 || row > modelRows) fail("row off the screen");
+      if (row < 1 || row > screenRows) fail("row off the screen");
       else cursorRow = row;
       return;
     }
-    case 'm': colours(); return;
+    case 'm': setGraphics(); return;
     case 'J':
-      if (known(parameter(0, 0) == 2)) erase(1, 1, modelRows, modelColumns);
+      if (known(parameter(0, 0) == 2)) erase(1, 1, screenRows, screenColumns);
       return;
     case 'K':
       if (!known(parameter(0, 0) == 0)) return;
       if (cursorRow == 0 || cursorColumn == 0) fail("erase in line with the cursor position unknown");
-      else erase(cursorRow, cursorColumn, cursorRow, modelColumns);
+      else erase(cursorRow, cursorColumn, cursorRow, screenColumns);
       return;
     default: known(false);
   }
@@ -248,8 +304,8 @@ void VtScreen::sequence(char final) {
 
 bool VtScreen::showsModel(const ScreenModel& model, std::string* difference) const {
   int differences = 0;
-  for (int r = 0; r < modelRows; ++r)
-    for (int c = 0; c < modelColumns; ++c) {
+  for (int r = 0; r < screenRows; ++r)
+    for (int c = 0; c < screenColumns; ++c) {
       const Cell& shown = cells_[r][c];
       const Cell& want = model[r][c];
       if (looksAlike(shown, want)) continue;

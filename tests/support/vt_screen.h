@@ -8,12 +8,22 @@
 // relative move or a glyph while the cursor position is uncertain (after
 // column 80 was written), a move past the screen's edge, a line feed that
 // would scroll, writing column 80 with autowrap on.
+//
+// It behaves as the terminal a description tells of: with 8 colours the
+// bright foregrounds come from bold (SGR 90..97 are errors); without bce an
+// erase fills in the default colours (an erase with a background set is an
+// error); outside UTF-8 every byte above 127 is an error; the line-drawing
+// set (ESC ( 0 / ESC ( B, or ESC ) 0 with SO / SI) shows 'a' 'h' '0' as
+// the blocks 177, 176, 219, and any other letter in it is an error. A
+// reversed cell is kept with its colours swapped (a reversed blank shows as
+// a blank in the foreground colour).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "console/cell.h"
+#include "console/terminal_description.h"
 
 class VtScreen {
  public:
@@ -25,6 +35,7 @@ class VtScreen {
   // unknown (code 1, unknown colours), cursor position unknown, cursor
   // visible, autowrap off (the terminal device turns it off at start).
   VtScreen();
+  explicit VtScreen(const TerminalDescription& terminal);
 
   // Applies bytes; they may end in the middle of a sequence.
   void feed(std::string_view bytes);
@@ -48,6 +59,14 @@ class VtScreen {
   bool autowrap = false;
   int foreground = unknownColour;  // current SGR colours as PC numbers
   int background = unknownColour;
+  bool bold = false;
+  bool reverse = false;
+  bool lineDrawing = false;  // the set in use draws lines
+
+  // What kind of terminal this is (see above).
+  int colours = 16;
+  bool backgroundColourErase = true;
+  bool utf8 = true;
 
   std::string errors;     // empty while every byte was understood
 
@@ -55,15 +74,21 @@ class VtScreen {
   void control(unsigned char byte);
   void printable(unsigned char code);
   void sequence(char final);
-  void colours();
+  void setGraphics();
   void erase(int fromRow, int fromColumn, int toRow, int toColumn);
   void moveBy(int rows, int columns);
   void fail(const std::string& why);
   int parameter(int index, int fallback) const;
 
-  Cell cells_[modelRows][modelColumns];
+  Cell cells_[screenRows][screenColumns];
 
-  enum class State { ground, escape, csi, utf8 } state_ = State::ground;
+  void designate(char set, unsigned char which);
+
+  enum class State { ground, escape, csi, utf8, designate } state_ = State::ground;
+  char designating_ = 0;  // '(' for G0, ')' for G1
+  bool g0Lines_ = false;
+  bool g1Lines_ = false;
+  bool shifted_ = false;  // SO: G1 in use
   std::string sequence_;   // the bytes of the sequence being read
   int utf8Left_ = 0;
   unsigned utf8Value_ = 0;

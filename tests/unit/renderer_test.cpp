@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "tests/support/terminal_kinds.h"
 #include "tests/support/vt_screen.h"
 
 namespace {
@@ -26,13 +29,37 @@ void put(ScreenModel& model, int row, int column, std::string_view text, int fg,
 // terminal shows the model with the cursor where asked.
 class RendererTest : public ::testing::Test {
  protected:
+  void useTerminal(const TerminalDescription& terminal) {
+    description = terminal;
+    renderer.setTerminal(terminal);
+    newScreen();
+    expectShape = !terminal.underlineCursor.empty();
+  }
+
+  // A terminal just taken over (the line-drawing set enabled, where it is
+  // enabled once).
+  void newScreen() {
+    screen = VtScreen(description);
+    TerminalDescription asked = description;
+    asked.parsesStringSequences = false;  // the emulator knows no string sequences
+    char room[controlBytesCapacity];
+    long n = takeOverBytes(asked, room);
+    screen.feed(std::string_view(room, static_cast<size_t>(n)));
+  }
+
+  // The screen as the terminal should show it.
+  const ScreenModel& expected() {
+    expectedPicture(description, model, picture);
+    return picture;
+  }
+
   std::string render(int row, int column, bool shown) {
-    long n = renderer.render(model, row, column, shown, out);
-    EXPECT_LE(n, Renderer::maxRenderBytes);
-    std::string bytes(out, static_cast<size_t>(n));
+    std::span<const char> out = renderer.render(model, row, column, shown);
+    EXPECT_LE(static_cast<long>(out.size()), Renderer::maxRenderBytes);
+    std::string bytes(out.data(), out.size());
     screen.feed(bytes);
     std::string difference;
-    EXPECT_TRUE(screen.showsModel(model, &difference)) << difference;
+    EXPECT_TRUE(screen.showsModel(expected(), &difference)) << difference;
     EXPECT_EQ(screen.errors, "");
     EXPECT_EQ(screen.cursorRow, row);
     EXPECT_EQ(screen.cursorColumn, column);
@@ -45,6 +72,9 @@ class RendererTest : public ::testing::Test {
 
   bool expectShape = true;
 
+  // Random pictures, changes, cursor moves and lost pictures, each rendered.
+  void randomRenders();
+
   // A known start: blank 7 on 0 with an 'x' at (1, 1), cursor shown at (10, 20).
   void startBlank() {
     fill(model, cell(' ', 7, 0));
@@ -53,10 +83,11 @@ class RendererTest : public ::testing::Test {
     render(10, 20, true);
   }
 
+  TerminalDescription description = xtermLikeDescription();
   Renderer renderer;
   VtScreen screen;
   ScreenModel model{};
-  char out[Renderer::maxRenderBytes];
+  ScreenModel picture{};
 };
 
 // A picture like the game's screens: lines of words in a few colours, with
@@ -64,7 +95,7 @@ class RendererTest : public ::testing::Test {
 void textPicture(ScreenModel& model, std::mt19937& random) {
   int background = static_cast<int>(random() % 8);
   fill(model, cell(' ', 7, background));
-  for (int r = 1; r <= modelRows; ++r) {
+  for (int r = 1; r <= screenRows; ++r) {
     if (random() % 4 == 0) continue;
     int fg = static_cast<int>(random() % 16);
     int length = static_cast<int>(random() % 81);
@@ -77,12 +108,20 @@ void textPicture(ScreenModel& model, std::mt19937& random) {
 }
 
 Cell randomCell(std::mt19937& random) {
-  static const unsigned char codes[] = {' ', 0, 'a', 'Q', '7', '~', '?', 176, 177, 219};
+  static const unsigned char codes[] = {' ', 0, 'a', 'Q', '7', '~', '?', 'h', '0', 176, 177, 219};
   return cell(codes[random() % sizeof codes], static_cast<int>(random() % 16),
               static_cast<int>(random() % 8));
 }
 
 TEST_F(RendererTest, TerminalShowsTheModelAfterEveryRender) {
+  for (const TerminalKind& kind : terminalKinds()) {
+    SCOPED_TRACE(kind.what);
+    useTerminal(kind.terminal);
+    randomRenders();
+  }
+}
+
+void RendererTest::randomRenders() {
   std::mt19937 random(20240611);
   int row = 1, column = 1;
   bool shown = false;
@@ -98,8 +137,8 @@ TEST_F(RendererTest, TerminalShowsTheModelAfterEveryRender) {
       case 2: {  // a few cells, column 80 and row 25 among them
         int count = 1 + static_cast<int>(random() % 6);
         for (int i = 0; i < count; ++i) {
-          int r = random() % 3 == 0 ? modelRows : 1 + static_cast<int>(random() % modelRows);
-          int c = random() % 3 == 0 ? modelColumns : 1 + static_cast<int>(random() % modelColumns);
+          int r = random() % 3 == 0 ? screenRows : 1 + static_cast<int>(random() % screenRows);
+          int c = random() % 3 == 0 ? screenColumns : 1 + static_cast<int>(random() % screenColumns);
           model[r - 1][c - 1] = randomCell(random);
         }
         break;
@@ -112,22 +151,22 @@ TEST_F(RendererTest, TerminalShowsTheModelAfterEveryRender) {
         break;
       }
       case 4:  // only the cursor
-        row = 1 + static_cast<int>(random() % modelRows);
-        column = 1 + static_cast<int>(random() % modelColumns);
+        row = 1 + static_cast<int>(random() % screenRows);
+        column = 1 + static_cast<int>(random() % screenColumns);
         break;
       case 5:
         shown = !shown;
         break;
       case 6:  // a stretch of text on one row, as printing does
-        put(model, 1 + static_cast<int>(random() % modelRows), 1 + static_cast<int>(random() % 60),
+        put(model, 1 + static_cast<int>(random() % screenRows), 1 + static_cast<int>(random() % 60),
             "word search", static_cast<int>(random() % 16), static_cast<int>(random() % 8));
         break;
       case 7:  // resumed: the terminal's picture is lost
         renderer.invalidate();
-        screen = VtScreen();
+        newScreen();
         break;
       case 8: {  // a blank's foreground changes: nothing to show
-        Cell& c = model[random() % modelRows][random() % modelColumns];
+        Cell& c = model[random() % screenRows][random() % screenColumns];
         c.code = ' ';
         c.foreground = static_cast<unsigned char>(random() % 16);
         break;
@@ -135,7 +174,8 @@ TEST_F(RendererTest, TerminalShowsTheModelAfterEveryRender) {
     }
     SCOPED_TRACE("step " + std::to_string(step));
     render(row, column, shown);
-    EXPECT_EQ(renderer.render(model, row, column, shown, out), 0);
+    EXPECT_TRUE(renderer.render(model, row, column, shown).empty());
+    if (HasFailure()) return;
   }
 }
 
@@ -204,9 +244,9 @@ TEST_F(RendererTest, CursorShapeIsSentEachTimeItIsShown) {
 // The Linux console would print the "q" of a shape request as a letter.
 TEST_F(RendererTest, NoCursorShapeWhereTheTerminalDoesNotKnowIt) {
   fill(model, cell(' ', 7, 0));
-  renderer.setCursorShape(false);
-  expectShape = false;
-  renderer.invalidate();
+  TerminalDescription linux = xtermLikeDescription();
+  linux.underlineCursor = ControlString{};
+  useTerminal(linux);
   EXPECT_EQ(render(1, 1, true), "\x1b[40m\x1b[2J\x1b[H\x1b[?25h");
   EXPECT_EQ(render(1, 1, false), "\x1b[?25l");
   EXPECT_EQ(render(1, 1, true), "\x1b[?25h");
@@ -270,10 +310,67 @@ TEST_F(RendererTest, CostliestPicturesStayWithinTheBound) {
     for (Cell& c : line) c = randomCell(random);
   renderer.invalidate();
   render(25, 80, true);
-  for (int r = 0; r < modelRows; ++r)
-    for (int c = r % 2; c < modelColumns; c += 2)
+  for (int r = 0; r < screenRows; ++r)
+    for (int c = r % 2; c < screenColumns; c += 2)
       model[r][c] = cell(219, (r + c) % 16, (r + c + 3) % 8);
   render(1, 1, true);
+}
+
+}  // namespace
+
+namespace {
+
+struct KindCase {
+  const char* what;
+  int kind;  // index into terminalKinds()
+  std::vector<std::pair<int, Cell>> row10;  // (column, cell) changed on row 10
+  const char* expected;
+};
+
+// The bytes each kind of terminal gets for the same small changes, after
+// the known start of startBlank (cursor shown at (10, 20)).
+TEST_F(RendererTest, EachTerminalGetsItsOwnBytes) {
+  const std::vector<TerminalKind> kinds = terminalKinds();
+  const KindCase cases[] = {
+      {"16 colours: bright as 90..97", 0, {{20, cell('A', 9, 0)}}, "\x1b[94mA\b"},
+      {"8 colours: bright as bold", 1, {{20, cell('A', 9, 0)}}, "\x1b[1;34mA\b"},
+      {"8 colours: bold off, same hue", 1, {{20, cell('A', 9, 0)}, {21, cell('B', 1, 0)}},
+       "\x1b[1;34mA\x1b[22mB\b\b"},
+      {"8 colours: a blank keeps bold", 1, {{20, cell('A', 12, 0)}, {21, cell(' ', 7, 2)},
+       {22, cell('C', 12, 0)}}, "\x1b[1;31mA\x1b[42m \x1b[40mC\b\b\b"},
+      {"line-drawing set", 3, {{20, cell(219, 7, 0)}, {21, cell(176, 7, 0)}, {22, cell('a', 7, 0)}},
+       "\x1b(00h\x1b(Ba\b\b\b"},
+      {"shifted in and out", 4, {{20, cell(177, 7, 0)}}, "\x0e" "a\x0f\b"},
+      {"stand-ins", 5, {{20, cell(219, 7, 0)}, {21, cell(177, 7, 0)}, {22, cell(176, 7, 0)}},
+       "\x1b[7m \x1b[27m#:\b\b\b"},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    useTerminal(kinds[static_cast<size_t>(c.kind)].terminal);
+    startBlank();
+    for (const auto& [column, to] : c.row10) model[9][column - 1] = to;
+    EXPECT_EQ(render(10, 20, true), c.expected);
+  }
+}
+
+// Without bce nothing is erased: a row that turns blue is written blank by
+// blank, and a clear is drawn cell by cell.
+TEST_F(RendererTest, NoEraseWithoutBackgroundColourErase) {
+  useTerminal(terminalKinds()[2].terminal);
+  startBlank();
+  for (Cell& c : model[6]) c = cell(' ', 7, 1);
+  EXPECT_EQ(render(10, 20, true), "\x1b[7H\x1b[44m" + std::string(80, ' ') + "\x1b[10;20H");
+
+  fill(model, cell(' ', 14, 1));
+  renderer.noteClear(cell(' ', 14, 1));
+  std::string bytes = render(1, 1, true);
+  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
+
+  renderer.invalidate();
+  newScreen();
+  bytes = render(1, 1, true);
+  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
 }
 
 }  // namespace

@@ -19,8 +19,10 @@
 
 namespace {
 
+// An xterm-like terminal without an alternate screen: the last erase is in
+// the default colours, the cursor gets xterm's own shape (Se) back.
 const std::string start = "\x1b[?7l\x1b[?25l";
-const std::string restore = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
+const std::string restore = "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[2 q\x1b[?25h";
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

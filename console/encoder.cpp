@@ -1,0 +1,291 @@
+// Every escape sequence the program sends is built here (the list is in
+// encoder.h).
+#include "console/encoder.h"
+
+#include "console/cp437.h"
+
+namespace {
+
+// PC colour number 0..7 to its place in the ANSI order.
+constexpr int ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool isBlank(unsigned char code) { return code == ' ' || code == 0; }
+
+Sequence none() { return Sequence::none(); }
+
+void keepShorter(Sequence& best, const Sequence& candidate) {
+  if (candidate.length < best.length) best = candidate;
+}
+
+Sequence text(std::string_view bytes) {
+  Sequence s;
+  s.add(bytes);
+  return s;
+}
+
+Sequence absoluteMove(int row, int column) {
+  // CUP, each number left out when it is 1.
+  Sequence b;
+  b.add("\x1b[");
+  if (row != 1 || column != 1) b.number(row);
+  if (column != 1) {
+    b.add(';');
+    b.number(column);
+  }
+  b.add('H');
+  return b;
+}
+
+Sequence verticalMove(int from, int to) {
+  Sequence best;
+  if (from == to) return best;
+  best.csi(to, 'd');  // VPA
+  Sequence relative;
+  relative.csi(to > from ? to - from : from - to, to > from ? 'B' : 'A');  // CUD / CUU
+  keepShorter(best, relative);
+  if (to > from && to - from < best.length) {
+    best = none();
+    for (int i = from; i < to; ++i) best.add('\n');  // LF, never from row 25
+  }
+  return best;
+}
+
+Sequence horizontalMove(int from, int to) {
+  Sequence best;
+  if (from == to) return best;
+  best.csi(to, 'G');  // CHA
+  Sequence candidate;
+  candidate.add('\r');  // CR, then CUF
+  if (to != 1) candidate.csi(to - 1, 'C');
+  keepShorter(best, candidate);
+  candidate = none();
+  candidate.csi(to > from ? to - from : from - to, to > from ? 'C' : 'D');  // CUF / CUB
+  keepShorter(best, candidate);
+  if (to < from && from - to < best.length) {
+    best = none();
+    for (int i = to; i < from; ++i) best.add('\b');  // BS
+  }
+  return best;
+}
+
+// A parameter of one SGR, with the separator before all but the first.
+void parameter(Sequence& s, bool& first, int value) {
+  if (!first) s.add(';');
+  s.number(value);
+  first = false;
+}
+
+// The stand-in for a PC code outside UTF-8 without the line-drawing set.
+char standIn(unsigned char code) {
+  switch (code) {
+    case 176: return ':';  // light shade
+    case 177: return '#';  // medium shade
+    default: return '?';
+  }
+}
+
+// The line-drawing character acsc gives for a block; 0 for none.
+char lineDrawingCharacter(const TerminalDescription& t, unsigned char code) {
+  if (t.startLineDrawing.empty() || t.endLineDrawing.empty()) return 0;
+  switch (code) {
+    case 176: return t.lightShadeAcs;
+    case 177: return t.mediumShadeAcs;
+    case 219: return t.fullBlockAcs;
+    default: return 0;
+  }
+}
+
+bool usesLineDrawing(const TerminalDescription& t) {
+  return !t.utf8 && !t.startLineDrawing.empty() && !t.endLineDrawing.empty();
+}
+
+}  // namespace
+
+void Sequence::number(int n) {
+  if (n >= 10) number(n / 10);
+  add(static_cast<char>('0' + n % 10));
+}
+
+void Sequence::csi(int n, char final) {
+  add("\x1b[");
+  if (n != 1) number(n);
+  add(final);
+}
+
+Encoder::Encoder(const TerminalDescription& terminal)
+    : terminal_(terminal),
+      usesBold_(terminal.colours < 16),
+      usesReverse_(!terminal.utf8 && lineDrawingCharacter(terminal, 219) == 0) {}
+
+Sequence Encoder::move(const Pen& pen, int row, int column) const {
+  if (pen.row == 0 || pen.column == 0) return absoluteMove(row, column);
+  if (pen.row == row && pen.column == column) return none();
+  Sequence relative = verticalMove(pen.row, row);
+  relative.add(horizontalMove(pen.column, column));
+  Sequence best = absoluteMove(row, column);
+  keepShorter(best, relative);
+  return best;
+}
+
+Sequence Encoder::place(int row, int column) {
+  // CUP with both numbers.
+  Sequence s;
+  s.add("\x1b[");
+  s.number(row);
+  s.add(';');
+  s.number(column);
+  s.add('H');
+  return s;
+}
+
+bool Encoder::reversedBlock(const Cell& cell) const { return usesReverse_ && cell.code == 219; }
+
+int Encoder::foregroundCode(int pc) const {
+  if (pc < 8) return 30 + ansiOrder[pc];
+  return (usesBold_ ? 30 : 90) + ansiOrder[pc - 8];
+}
+
+Sequence Encoder::changeColours(Pen& pen, const Cell& cell) const {
+  bool reversed = reversedBlock(cell);
+  bool showsForeground = reversed || !isBlank(cell.code);
+  bool first = true;
+  Sequence s;
+  s.add("\x1b[");  // SGR, the parameters that changed
+  if (usesBold_ && showsForeground && pen.bold != (cell.foreground >= 8)) {
+    pen.bold = cell.foreground >= 8;
+    parameter(s, first, pen.bold ? 1 : 22);  // bold: bright foreground / normal
+  }
+  if (usesReverse_ && pen.reverse != int(reversed)) {
+    pen.reverse = reversed;
+    parameter(s, first, reversed ? 7 : 27);  // reverse on / off
+  }
+  if (showsForeground &&
+      (pen.foreground < 0 || foregroundCode(pen.foreground) != foregroundCode(cell.foreground))) {
+    parameter(s, first, foregroundCode(cell.foreground));  // 30..37, 90..97
+  }
+  if (showsForeground) pen.foreground = cell.foreground;
+  if (pen.background != cell.background) {
+    parameter(s, first, 40 + ansiOrder[cell.background & 7]);  // 40..47
+    pen.background = cell.background;
+  }
+  if (first) return none();
+  s.add('m');
+  return s;
+}
+
+void Encoder::endLineDrawing(ByteSink& out, Pen& pen) const {
+  if (!pen.lineDrawing) return;
+  pen.lineDrawing = false;
+  out.add(terminal_.endLineDrawing.view());  // rmacs
+}
+
+void Encoder::anyCell(ByteSink& out, Pen& pen, const Cell& cell) const {
+  Sequence change = colours(pen, cell);
+  if (change.length > 0) out.add(change);
+  unsigned char code = cell.code;
+  char glyph[4];
+  int length = 1;
+  if (reversedBlock(cell) || code == 0) {
+    glyph[0] = ' ';
+  } else if (code >= 32 && code < 127) {
+    if (code != ' ') endLineDrawing(out, pen);
+    glyph[0] = static_cast<char>(code);
+  } else if (terminal_.utf8) {
+    length = encodeUtf8(cp437ToUnicode(code), glyph);
+  } else if (char drawing = lineDrawingCharacter(terminal_, code)) {
+    if (!pen.lineDrawing) out.add(terminal_.startLineDrawing.view());  // smacs
+    pen.lineDrawing = true;
+    glyph[0] = drawing;
+  } else {
+    endLineDrawing(out, pen);
+    glyph[0] = standIn(code);
+  }
+  if (length == 1)
+    out.add(glyph[0]);
+  else
+    out.add(std::string_view(glyph, static_cast<size_t>(length)));
+  if (++pen.column > screenColumns) pen.row = pen.column = 0;
+}
+
+void Encoder::eraseScreen(ByteSink& out, Pen& pen, int background) const {
+  out.add(colours(pen, Cell{' ', 7, static_cast<unsigned char>(background)}));
+  out.add("\x1b[2J");  // ED 2
+}
+
+void Encoder::eraseLine(ByteSink& out, Pen& pen, int background) const {
+  out.add(colours(pen, Cell{' ', 7, static_cast<unsigned char>(background)}));
+  out.add("\x1b[K");  // EL 0
+}
+
+void Encoder::cursorVisibility(ByteSink& out, bool shown) const {
+  if (shown) out.add(terminal_.underlineCursor.view());  // Ss, the steady underline
+  out.add(shown ? "\x1b[?25h" : "\x1b[?25l");          // DECTCEM
+}
+
+// SGR 0, DECTCEM off, ED 2.
+Sequence Encoder::blankInDefaultColours() { return text("\x1b[0m\x1b[?25l\x1b[2J"); }
+
+// SGR 0, ED 2, CUP home.
+Sequence Encoder::eraseInDefaultColours() { return text("\x1b[0m\x1b[2J\x1b[H"); }
+
+namespace {
+
+// Light grey, the game's colour 7, so the underline shows on black cells.
+constexpr char gameCursorColour[] = "\x1b]12;rgb:aa/aa/aa\x07";
+
+// A colour text safe to send back inside OSC 12: printable ASCII only.
+bool plainColourText(std::string_view colour) {
+  if (colour.empty() || colour.size() > 64) return false;
+  for (char c : colour)
+    if (c < 0x20 || c > 0x7e) return false;
+  return true;
+}
+
+}  // namespace
+
+long takeOverBytes(const TerminalDescription& terminal, std::span<char> out) {
+  ByteSink sink(out);
+  sink.add(terminal.enterAlternateScreen.view());  // smcup
+  if (!terminal.utf8) sink.add(terminal.enableLineDrawing.view());  // enacs
+  sink.add("\x1b[?7l");   // autowrap off
+  sink.add("\x1b[?25l");  // cursor hidden
+  if (terminal.parsesStringSequences) {
+    sink.add("\x1bP$q q\x1b\\");  // DECRQSS: which cursor shape?
+    sink.add("\x1b]12;?\x07");    // which cursor colour? (asked before it is set)
+    sink.add(gameCursorColour);
+  }
+  return sink.length();
+}
+
+long giveBackBytes(const TerminalDescription& terminal, const TerminalAnswers& answers,
+                   std::span<char> out) {
+  ByteSink sink(out);
+  sink.add("\x1b[0m");  // SGR 0: no cell the game draws later keeps its colours
+  if (usesLineDrawing(terminal)) sink.add(terminal.endLineDrawing.view());  // rmacs
+  if (terminal.enterAlternateScreen.empty()) {
+    sink.add("\x1b[2J\x1b[H");  // the last erase, in the terminal's default colours
+  }
+  sink.add("\x1b[?7h");  // autowrap on
+  // Only a terminal that takes shapes had its shape changed.
+  if (answers.cursorStyle >= 0 && !terminal.underlineCursor.empty()) {
+    Sequence shape;
+    shape.add("\x1b[");
+    shape.number(answers.cursorStyle);
+    shape.add(" q");  // DECSCUSR N: the shape the terminal had
+    sink.add(shape);
+  } else {
+    sink.add(terminal.ownCursor.view());  // Se
+  }
+  if (terminal.parsesStringSequences) {
+    if (plainColourText(answers.cursorColour)) {
+      sink.add("\x1b]12;");  // the cursor colour it had
+      sink.add(answers.cursorColour);
+      sink.add("\x07");
+    } else {
+      sink.add("\x1b]112\x07");  // the terminal's own cursor colour
+    }
+  }
+  sink.add("\x1b[?25h");  // cursor shown
+  sink.add(terminal.leaveAlternateScreen.view());  // rmcup, last
+  return sink.length();
+}

@@ -1,0 +1,237 @@
+// The one owner of the bytes sent to the terminal: every escape sequence the
+// program writes is built in encoder.cpp, chosen from the terminal's
+// description (never from TERM).
+//
+// Every sequence sent, and when:
+//   smcup                the alternate screen (take-over, after a continue)
+//   rmcup                the shell's screen back (give-back, last)
+//   enacs                the line-drawing set enabled (take-over, outside UTF-8)
+//   smacs / rmacs        into / out of the line-drawing set around the blocks
+//                        (outside UTF-8, where acsc maps them); rmacs also in
+//                        the give-back
+//   ESC [ ? 7 l / h      autowrap off (take-over) / on (give-back)
+//   ESC [ ? 25 l / h     cursor hidden (take-over; when the game hides it;
+//                        the size message) / shown (when the game shows it;
+//                        give-back)
+//   Ss (ESC [ 4 SP q)    the steady underline, each time the cursor is shown
+//   ESC [ N SP q         the shape the terminal answered it had (give-back)
+//   Se                   the terminal's own shape, where it did not answer
+//   ESC P $ q SP q ESC \ ask the cursor shape (DECRQSS; take-over)
+//   ESC ] 12 ; ? BEL     ask the cursor colour (take-over)
+//   ESC ] 12 ; c BEL     cursor colour: light grey while the game runs, so the
+//                        underline shows on black cells (take-over); the
+//                        answered colour back (give-back)
+//   ESC ] 112 BEL        the terminal's own cursor colour (give-back, where
+//                        it did not answer)
+//   (the four string sequences above only where the terminal parses them)
+//   ESC [ 0 m            the terminal's own colours and attributes: before
+//                        the size message, the last erase of a terminal too
+//                        small, and first in the give-back
+//   ESC [ a ; f ; b m    colours, only the parts that changed: foreground f
+//                        (30..37, and 90..97 with 16 colours), background b
+//                        (40..47); with 8 colours a is 1 (bold: the bright
+//                        foregrounds 8..15) or 22 (normal); with the stand-in
+//                        full block also 7 / 27 (reverse on / off)
+//   ESC [ 2 J            erase the screen: in the current background where
+//                        the terminal erases in colour (bce), otherwise only
+//                        in the default colours (size message, give-back)
+//   ESC [ K              erase to the end of the line (bce terminals only)
+//   ESC [ r ; c H        cursor to row r, column c; ESC [ r H for column 1,
+//                        ESC [ H for row 1, column 1 (the size message always
+//                        gives both numbers)
+//   ESC [ n A / B        cursor up / down n rows (n left out when 1)
+//   ESC [ n C / D        cursor right / left n columns (n left out when 1)
+//   ESC [ c G            cursor to column c (c left out when 1)
+//   ESC [ r d            cursor to row r (r left out when 1)
+//   CR, LF, BS           column 1; down one row (never from row 25, so it
+//                        cannot scroll); left one column
+//   glyphs               32..126 as ASCII; in UTF-8 the blocks as U+2591,
+//                        U+2592, U+2588 and other PC codes as their code page
+//                        437 glyphs; outside UTF-8 no byte above 127: the
+//                        blocks from the line-drawing set, else stand-ins
+//                        (light shade ':', medium shade '#', full block a
+//                        reversed blank), every other code '?'
+#pragma once
+
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "console/cell.h"
+#include "console/terminal_description.h"
+
+// A short sequence built on the stack (a move, a colour change): the
+// renderer compares their lengths to pick the cheapest.
+struct Sequence {
+  static constexpr int capacity = 40;  // the longest move or colour change is 14
+  char data[capacity];
+  int length = 0;
+
+  // An empty sequence (its room left as it is).
+  static Sequence none() {
+    Sequence s;
+    return s;
+  }
+  std::string_view view() const { return {data, static_cast<size_t>(length)}; }
+  void add(char c) {
+    if (length < capacity) data[length++] = c;
+  }
+  void add(std::string_view text) {
+    for (char c : text) add(c);
+  }
+  void add(const Sequence& more) { add(more.view()); }
+  void number(int n);
+  // ESC [ n final, with n left out when it is the default 1.
+  void csi(int n, char final);
+};
+
+// Fills a caller's fixed buffer; what does not fit is dropped and noted.
+class ByteSink {
+ public:
+  explicit ByteSink(std::span<char> room) : room_(room) {}
+
+  void add(std::string_view bytes) {
+    size_t room = room_.size() - static_cast<size_t>(length_);
+    size_t n = bytes.size();
+    if (n > room) {
+      n = room;
+      overflowed_ = true;
+    }
+    if (n > 0) std::memcpy(room_.data() + length_, bytes.data(), n);
+    length_ += static_cast<long>(n);
+  }
+  void add(char c) {
+    if (static_cast<size_t>(length_) < room_.size())
+      room_[static_cast<size_t>(length_++)] = c;
+    else
+      overflowed_ = true;
+  }
+  void add(const Sequence& s) { add(s.view()); }
+  long length() const { return length_; }
+  bool overflowed() const { return overflowed_; }
+  std::span<const char> bytes() const { return room_.first(static_cast<size_t>(length_)); }
+
+ private:
+  std::span<char> room_;
+  long length_ = 0;
+  bool overflowed_ = false;
+};
+
+// What the terminal's cursor, colours and attributes are, as far as the
+// bytes sent so far tell; 0 or -1 when unknown.
+struct Pen {
+  int row = 0;          // 1..25
+  int column = 0;       // 1..80
+  int foreground = -1;  // PC 0..15
+  int background = -1;  // PC 0..7
+  int bold = -1;        // used with 8 colours only
+  int reverse = -1;     // used by the stand-in full block only
+  bool lineDrawing = false;  // smacs in effect (never left so after a render)
+};
+
+// Builds the picture's sequences for one terminal. Each renderer has its
+// own, so two renderers share nothing.
+class Encoder {
+ public:
+  explicit Encoder(const TerminalDescription& terminal = xtermLikeDescription());
+
+  const TerminalDescription& terminal() const { return terminal_; }
+  bool erasesInColour() const { return terminal_.backgroundColourErase; }
+
+  // The cheapest way from the pen's position to (row, column).
+  Sequence move(const Pen& pen, int row, int column) const;
+  // ESC [ r ; c H with both numbers, for text placed outside the picture.
+  static Sequence place(int row, int column);
+
+  // The colour change the cell needs (only what differs), applied to pen.
+  Sequence colours(Pen& pen, const Cell& cell) const {
+    if (unchangedColours(pen, cell)) return Sequence::none();
+    return changeColours(pen, cell);
+  }
+  // The cell at the pen's position: colours, glyph; the pen moves on
+  // (after column 80 its position is unknown).
+  void cell(ByteSink& out, Pen& pen, const Cell& cell) const {
+    // Most cells: ASCII in the colours already set.
+    if (cell.code > ' ' && cell.code < 127 && !pen.lineDrawing && unchangedColours(pen, cell)) {
+      out.add(static_cast<char>(cell.code));
+      if (++pen.column > screenColumns) pen.row = pen.column = 0;
+      return;
+    }
+    anyCell(out, pen, cell);
+  }
+  // Leaves the line-drawing set if the pen is in it.
+  void endLineDrawing(ByteSink& out, Pen& pen) const;
+
+  // ED / EL in the background (bce terminals; the renderer never asks
+  // otherwise).
+  void eraseScreen(ByteSink& out, Pen& pen, int background) const;
+  void eraseLine(ByteSink& out, Pen& pen, int background) const;
+
+  // Cursor shown (with the underline shape first, where the terminal takes
+  // shapes) or hidden.
+  void cursorVisibility(ByteSink& out, bool shown) const;
+
+  // The terminal's own colours, the cursor hidden, the screen erased in
+  // those colours (the size message's background).
+  static Sequence blankInDefaultColours();
+  // The terminal's own colours, the screen erased in them, the cursor home.
+  static Sequence eraseInDefaultColours();
+
+  // Whether the cell is a full block shown as a reversed blank (outside
+  // UTF-8 without the line-drawing set's block).
+  bool reversedBlock(const Cell& cell) const;
+
+  // The longest colour change this terminal needs (8 for ESC [ 97 ; 47 m,
+  // more with bold and reverse).
+  int longestColourChange() const { return 8 + (usesBold_ ? 3 : 0) + (usesReverse_ ? 3 : 0); }
+
+ private:
+  int foregroundCode(int pc) const;
+  bool unchangedColours(const Pen& pen, const Cell& cell) const {
+    bool reversed = usesReverse_ && cell.code == 219;
+    bool showsForeground = reversed || (cell.code != ' ' && cell.code != 0);
+    return pen.background == cell.background &&
+           (!showsForeground || pen.foreground == cell.foreground) &&
+           (!usesBold_ || !showsForeground || pen.bold == (cell.foreground >= 8)) &&
+           (!usesReverse_ || pen.reverse == int(reversed));
+  }
+  Sequence changeColours(Pen& pen, const Cell& cell) const;
+  void anyCell(ByteSink& out, Pen& pen, const Cell& cell) const;
+
+  TerminalDescription terminal_;
+  bool usesBold_;
+  bool usesReverse_;
+};
+
+// What the terminal answered to the take-over's questions (plain values, so
+// the builders need no part of the key decoder).
+struct TerminalAnswers {
+  int cursorStyle = -1;           // N of the DECRQSS reply; -1: no answer
+  std::string_view cursorColour;  // the OSC 12 reply's colour; empty: no answer
+};
+
+// Room enough for any take-over or give-back (control strings are at most
+// 64 bytes each).
+constexpr long controlBytesCapacity = 512;
+
+// The bytes that take the terminal over: smcup, enacs (outside UTF-8),
+// autowrap off, cursor hidden, and where the terminal parses string
+// sequences the cursor shape and colour asked and the colour set. Returns
+// the length written to out (cut where out is too small).
+long takeOverBytes(const TerminalDescription& terminal, std::span<char> out);
+
+// The bytes that give it back: SGR 0 (and rmacs), a last erase in the
+// default colours where there is no alternate screen, autowrap on, the
+// cursor's shape and colour back, cursor shown, rmcup last.
+long giveBackBytes(const TerminalDescription& terminal, const TerminalAnswers& answers,
+                   std::span<char> out);
+
+// Ctrl+Z leaves the game's screen as the exit does; after the continue the
+// terminal is taken over again (and the console repaints).
+inline long beforeStopBytes(const TerminalDescription& terminal, const TerminalAnswers& answers,
+                            std::span<char> out) {
+  return giveBackBytes(terminal, answers, out);
+}
+inline long afterContinueBytes(const TerminalDescription& terminal, std::span<char> out) {
+  return takeOverBytes(terminal, out);
+}
