@@ -45,7 +45,8 @@ std::string refusalFor(const char* term, Lack lack, int colours = 0) {
 // A capability string, or an empty view when the entry has none.
 std::string_view capability(const char* name) {
   char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  // tigetstr says "not a string capability" with the address -1.
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};  // NOLINT(performance-no-int-to-ptr)
   return value;
 }
 
