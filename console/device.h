@@ -13,12 +13,10 @@ class Device {
   // count (0 when nothing is waiting), or -1 when the terminal is gone.
   virtual long readInput(unsigned char* buffer, long capacity) = 0;
 
-  // Sleeps until input is waiting, a signal arrives or timeoutMs passes.
+  // Sleeps until input is waiting, a signal arrives or timeoutMs passes
+  // (noTimeout: no limit).
+  static constexpr int noTimeout = -1;
   virtual void waitForInput(int timeoutMs) = 0;
-
-  // Sleeps until a signal arrives or timeoutMs passes, whether input is
-  // waiting or not (the key queue is full and nothing can be read).
-  virtual void sleepFor(int timeoutMs) { waitForInput(timeoutMs); }
 
   // False for terminals that would print a cursor-shape request instead of
   // obeying it (the Linux console).

@@ -7,8 +7,10 @@
 #include "console/device.h"
 
 namespace {
-constexpr int longestKeyWaitMs = 50;
 constexpr int readChunk = 64;
+// A wait that takes no keys reads at most this much at a time, so that a
+// flood that never ends still lets the wait look at the trap and the size.
+constexpr long longestDroppingRead = keyQueueCapacity;
 
 void queueKey(Key key) {
   if (console.trapArmed && isF10(key)) {
@@ -17,6 +19,8 @@ void queueKey(Key key) {
     if (!console.trapServiced) console.trapPending = true;
     return;
   }
+  // Only a wait that takes no keys reads on with the queue full.
+  if (console.keyCount == keyQueueCapacity) return;
   console.keys[(console.keyHead + console.keyCount) % keyQueueCapacity] = key;
   ++console.keyCount;
 }
@@ -30,17 +34,20 @@ void queueKeys(const Key* keys, int count) {
 long bytesThatFit() {
   return (keyQueueCapacity - console.keyCount) / KeyDecoder::maxKeysPerCall;
 }
-}  // namespace
 
-void readKeyboard() {
+// Reads what is waiting. Unless dropping, no more than the queue can take.
+void readBytes(bool dropWhenFull) {
   Device& device = *console.device;
   unsigned char bytes[readChunk];
+  long budget = longestDroppingRead;
   for (;;) {
-    long wanted = std::min<long>(readChunk, bytesThatFit());
+    long wanted = dropWhenFull ? std::min<long>(readChunk, budget)
+                               : std::min<long>(readChunk, bytesThatFit());
     if (wanted == 0) return;
     long got = device.readInput(bytes, wanted);
     if (got < 0) device.endProcess(terminalGoneStatus);
     if (got == 0) return;
+    budget -= got;
     long long now = device.monotonicMs();
     Key keys[KeyDecoder::maxKeysPerCall];
     for (long i = 0; i < got; ++i) queueKeys(keys, console.decoder.feed(bytes[i], now, keys));
@@ -48,23 +55,31 @@ void readKeyboard() {
   }
 }
 
-void waitForKeyboard() {
+// Sleeps until a key or a signal comes, or a held lone Esc is due; then
+// reads and resolves the Esc if its time has come.
+void waitForBytes(bool dropWhenFull) {
   Device& device = *console.device;
-  if (bytesThatFit() == 0) {
-    // Nothing can be read until keys are taken; waiting for input would
-    // return at once while bytes wait unread, and spin.
-    device.sleepFor(longestKeyWaitMs);
+  if (!dropWhenFull && console.keyCount > 0) {
+    // A key is there already (read while the size message showed): a wait
+    // that takes keys has nothing to sleep for. (A full queue always lands
+    // here, so no wait sleeps on bytes it cannot read, nor spins on them.)
+    readBytes(false);
     return;
   }
-  long long timeout = longestKeyWaitMs;
   long long untilExpiry = console.decoder.msUntilExpiry(device.monotonicMs());
-  if (untilExpiry >= 0) timeout = std::min(timeout, untilExpiry);
-  device.waitForInput(static_cast<int>(timeout));
-  readKeyboard();
-  if (bytesThatFit() == 0) return;
+  device.waitForInput(untilExpiry >= 0 ? static_cast<int>(untilExpiry) : Device::noTimeout);
+  readBytes(dropWhenFull);
+  if (!dropWhenFull && bytesThatFit() == 0) return;
   Key keys[KeyDecoder::maxKeysPerCall];
   queueKeys(keys, console.decoder.expire(device.monotonicMs(), keys));
 }
+}  // namespace
+
+void readKeyboard() { readBytes(false); }
+
+void waitForKeyboard() { waitForBytes(false); }
+
+void waitForKeyboardTakingNoKeys() { waitForBytes(true); }
 
 bool takeKey(Key& key) {
   if (console.keyCount == 0) return false;

@@ -29,13 +29,12 @@ class MemoryDevice : public Device {
   void hangUpAfterReads(int reads);
 
   // The terminal takes the size rows x columns during the waits-th
-  // waitForInput or sleepFor call from now (n = 1: the next one), and asks
+  // waitForInput call from now (n = 1: the next one), and asks
   // for a repaint, as a window resize does.
   void resizeAfterWaits(int waits, int newRows, int newColumns);
 
   long readInput(unsigned char* buffer, long capacity) override;
   void waitForInput(int timeoutMs) override;
-  void sleepFor(int timeoutMs) override;
   bool writeOutput(const char* data, long length) override;
   long long monotonicMs() override { return clockMs; }
   long hundredthsSinceMidnight() override { return hundredths; }
@@ -54,8 +53,7 @@ class MemoryDevice : public Device {
   bool repaintRequest = false;
   bool gone = false;         // readInput returns -1, writes fail
   int readCalls = 0;
-  int waitCalls = 0;         // waitForInput and sleepFor calls
-  int sleepCalls = 0;        // sleepFor calls alone
+  int waitCalls = 0;         // waitForInput calls
   // waitForInput calls in a row with nothing left to deliver before
   // InputExhausted is thrown (each advances the clock by its timeout).
   int idleWaitLimit = 200;

@@ -4,5 +4,17 @@
 #include "console/device.h"
 
 // Takes over the terminal on standard input and output. Returns nullptr,
-// having changed nothing, when either of them is not a terminal.
+// having changed nothing, when either of them is not a terminal. When the
+// terminal refuses raw mode it says so in one line on standard error and
+// ends the process with status 1, the terminal as it was.
 Device* openTerminalDevice();
+
+// Test seams at the two moments of the hand-over that a signal can race:
+// right after the last give-back (before the process exits), and inside the
+// stop handler once continued, right before the terminal is taken again.
+// Either may be null. Called from a signal handler: async-signal-safe only.
+struct TerminalDeviceHooks {
+  void (*afterLastGiveBack)() = nullptr;
+  void (*beforeRetake)() = nullptr;
+};
+void setTerminalDeviceHooks(const TerminalDeviceHooks& hooks);

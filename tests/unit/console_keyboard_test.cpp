@@ -18,9 +18,12 @@ TEST_F(Keyboard, KeysComeOutInOrderOnePerPoll) {
   EXPECT_EQ(pollKey(), "");
 }
 
-TEST_F(Keyboard, EmptyPollSleepsAtMostFiftyMilliseconds) {
+// An idle wait wakes for nothing but a key or a signal: the in-memory
+// device lets no time pass for a wait without a limit.
+TEST_F(Keyboard, EmptyPollSleepsWithoutATimeLimit) {
   EXPECT_EQ(pollKey(), "");
-  EXPECT_EQ(device.clockMs, 50);
+  EXPECT_EQ(device.waitCalls, 1);
+  EXPECT_EQ(device.clockMs, 0);
 }
 
 TEST_F(Keyboard, KeyArrivingDuringTheSleepIsReturned) {
