@@ -172,6 +172,7 @@ void restoreTerminal(const HandOverBytes& bytes, bool discardTypedKeys) {
 void giveBackForGood() {
   givenBackForGood = 1;
   restoreTerminal(giveBackBytes, true);
+  if (afterLastGiveBackHook != nullptr) afterLastGiveBackHook();
 }
 
 void setAction(int signal, void (*handler)(int)) {
@@ -336,7 +337,6 @@ class TerminalDevice final : public Device {
   [[noreturn]] void endProcess(int status) override {
     blockHandledSignals();
     giveBackForGood();
-    if (afterLastGiveBackHook != nullptr) afterLastGiveBackHook();
     std::exit(status);
   }
 

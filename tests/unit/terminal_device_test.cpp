@@ -4,18 +4,37 @@
 // how the job ended and whether the terminal settings came back.
 #include "console/terminal_device.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+// Stands in for the C library's tcsetattr in this program: while
+// refuseRawMode is set it refuses every request for non-canonical input,
+// as a terminal that cannot be put in raw mode would.
+volatile sig_atomic_t refuseRawMode = 0;
+
+extern "C" int tcsetattr(int fd, int when, const termios* settings) {
+  using Real = int (*)(int, int, const termios*);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "tcsetattr"));
+  if (refuseRawMode && !(settings->c_lflag & ICANON)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, when, settings);
+}
 
 namespace {
 
@@ -30,6 +49,42 @@ bool sameSettings(const termios& a, const termios& b) {
 // How the job ended, as the shell process reports it in its exit status.
 constexpr int settingsNotRestored = 100;
 constexpr int killedBy = 64;  // + signal number
+constexpr int noTypedLine = 97;
+
+// What the shell does besides continuing a stopped job. Set before a run;
+// the forked shell gets its own copy.
+struct ShellPlan {
+  // On the first stop: say "[stopped]", wait until a whole line has been
+  // typed, send signalWhileStopped (if not 0), and only then continue.
+  bool typeWhileStopped = false;
+  int signalWhileStopped = 0;
+  // Once the job has ended, read what is left for the shell on the
+  // terminal and say it as "shell got:[...]".
+  bool reportLeftover = false;
+};
+ShellPlan shellPlan;
+
+void sayOn(int tty, const std::string& text) {
+  if (write(tty, text.data(), text.size()) < 0) _exit(96);
+}
+
+// Waits (bounded) until the line discipline holds a whole typed line.
+void waitForTypedLine(int tty) {
+  pollfd p{tty, POLLIN, 0};
+  if (poll(&p, 1, 5000) <= 0) _exit(noTypedLine);
+}
+
+void reportLeftover(int tty) {
+  std::string got;
+  pollfd p{tty, POLLIN, 0};
+  char buffer[256];
+  while (poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
+    ssize_t n = read(tty, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  sayOn(tty, "shell got:[" + got + "]");
+}
 
 [[noreturn]] void runShell(const char* slaveName, void (*job)()) {
   setsid();
@@ -52,16 +107,22 @@ constexpr int killedBy = 64;  // + signal number
   }
   setpgid(child, child);
   int status = 0;
-  for (;;) {
+  for (bool firstStop = true;; firstStop = false) {
     waitpid(child, &status, WUNTRACED);
     if (!WIFSTOPPED(status)) break;
     termios stopped;
     tcgetattr(tty, &stopped);
     if (!sameSettings(stopped, before)) _exit(settingsNotRestored + 1);
+    if (firstStop && shellPlan.typeWhileStopped) {
+      sayOn(tty, "[stopped]");
+      waitForTypedLine(tty);
+      if (shellPlan.signalWhileStopped != 0) kill(child, shellPlan.signalWhileStopped);
+    }
     kill(child, SIGCONT);
   }
   termios after;
   if (tcgetattr(tty, &after) == 0 && !sameSettings(after, before)) _exit(settingsNotRestored);
+  if (shellPlan.reportLeftover) reportLeftover(tty);
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : killedBy + WTERMSIG(status));
 }
 
@@ -148,6 +209,62 @@ void echoTyped(Device* device) {
     }
   }
   say(device, "nothing typed");
+}
+
+// The signal the next job raises, or the job a wrapper runs (the forked
+// job gets its own copy).
+int jobSignal = 0;
+void (*jobJob)() = nullptr;
+
+// Every signal whose default action ends the process gives the terminal
+// back first, then ends it the way the signal would.
+TEST(TerminalDevice, EveryEndingSignalGivesTheTerminalBackThenEndsAsItWould) {
+  const int signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGABRT, SIGSEGV,  SIGBUS,
+                         SIGFPE,  SIGILL,    SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                         SIGPROF, SIGXCPU,   SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,    SIGPWR,
+                         SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+  for (int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    jobSignal = signal;
+    JobResult run = runOnTerminal([] {
+      // As in a fresh process (a sanitizer may have put its own handler in).
+      ::signal(jobSignal, SIG_DFL);
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      openOrDie();
+      raise(jobSignal);
+      _exit(90);
+    });
+    EXPECT_EQ(run.status, killedBy + signal);
+    EXPECT_EQ(run.output, start + restore);
+  }
+}
+
+// A real fault, not a raised signal: the handler runs on the faulting
+// instruction and must still end the process, not return into the fault.
+TEST(TerminalDevice, CrashGivesTheTerminalBack) {
+  JobResult run = runOnTerminal([] {
+    ::signal(SIGSEGV, SIG_DFL);
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    openOrDie();
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+    _exit(90);
+  });
+  EXPECT_EQ(run.status, killedBy + SIGSEGV);
+  EXPECT_EQ(run.output, start + restore);
+}
+
+TEST(TerminalDevice, SignalIgnoredAtStartStaysIgnored) {
+  JobResult run = runOnTerminal([] {
+    ::signal(SIGUSR1, SIG_IGN);
+    Device* device = openOrDie();
+    raise(SIGUSR1);
+    device->endProcess(4);
+  });
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.output, start + restore);
 }
 
 TEST(TerminalDevice, EveryWayOutGivesTheTerminalBack) {
@@ -261,6 +378,118 @@ TEST(TerminalDevice, InterruptedWritesAreCompleted) {
   });
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.output == start + longText() + restore) << run.output.size() << " bytes";
+}
+
+bool lineTyped = false;
+
+// Keys typed while the game is stopped wait in the terminal's input, never
+// read by the game. However it ends, they must not reach the shell.
+TEST(TerminalDevice, KeysTypedButNeverReadNeverReachTheShell) {
+  struct Case {
+    const char* what;
+    int signal;  // sent while stopped; 0: the job ends by itself
+    int status;
+  };
+  const Case cases[] = {
+      {"endProcess", 0, 0},
+      {"SIGTERM", SIGTERM, killedBy + SIGTERM},
+      {"SIGHUP", SIGHUP, killedBy + SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shellPlan = {true, c.signal, true};
+    lineTyped = false;
+    JobResult run = runOnTerminal(
+        [] {
+          Device* device = openOrDie();
+          raise(SIGTSTP);  // the shell types a line, then continues us
+          device->endProcess(0);
+        },
+        [](int master, const char*, const std::string& output) {
+          if (lineTyped || output.find("[stopped]") == std::string::npos) return true;
+          lineTyped = true;
+          EXPECT_EQ(write(master, "echo leaked\n", 12), 12);
+          return true;
+        });
+    shellPlan = {};
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.output.find("shell got:[]"), std::string::npos) << run.output;
+  }
+}
+
+// A stop that comes after the last give-back (here raised at that very
+// moment) must not take the terminal again: the job ends with it given back.
+TEST(TerminalDevice, StopDuringTheExitLeavesTheTerminalGivenBack) {
+  struct Case {
+    const char* what;
+    void (*job)();
+    int status;
+  };
+  const Case cases[] = {
+      {"endProcess", [] { openOrDie()->endProcess(0); }, 0},
+      {"SIGTERM", [] { openOrDie(); raise(SIGTERM); }, killedBy + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jobJob = c.job;
+    JobResult run = runOnTerminal([] {
+      TerminalDeviceHooks hooks;
+      hooks.afterLastGiveBack = [] { raise(SIGTSTP); };
+      setTerminalDeviceHooks(hooks);
+      jobJob();
+    });
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, start + restore);
+  }
+}
+
+// A second Ctrl+Z inside the stop handler, just before it takes the
+// terminal again, waits until the first is over: two clean stops, never one
+// inside the other.
+TEST(TerminalDevice, StopInsideTheStopHandlerWaitsItsTurn) {
+  JobResult run = runOnTerminal([] {
+    TerminalDeviceHooks hooks;
+    hooks.beforeRetake = [] {
+      static volatile sig_atomic_t raised = 0;
+      if (raised) return;
+      raised = 1;
+      raise(SIGTSTP);
+    };
+    setTerminalDeviceHooks(hooks);
+    Device* device = openOrDie();
+    device->takeRepaintRequest();
+    say(device, "before");
+    raise(SIGTSTP);
+    say(device, device->takeRepaintRequest() ? "repaint" : "no repaint");
+    device->endProcess(0);
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, start + "before" + restore + start + restore + start + "repaint" + restore);
+}
+
+// Output stopped (as by XOFF) when an ending signal comes: the give-back
+// cannot be written, and the handler must not wait for ever to write it.
+TEST(TerminalDevice, StoppedOutputCannotHangTheGiveBack) {
+  JobResult run = runOnTerminal([] {
+    openOrDie();
+    tcflow(STDOUT_FILENO, TCOOFF);
+    raise(SIGTERM);
+  });
+  EXPECT_EQ(run.status, killedBy + SIGTERM);
+  EXPECT_EQ(run.output, start);
+}
+
+TEST(TerminalDevice, RawModeRefusedEndsWithOneLineAndTheTerminalAsItWas) {
+  JobResult run = runOnTerminal([] {
+    dup2(STDOUT_FILENO, STDERR_FILENO);  // so the test sees the message
+    refuseRawMode = 1;
+    openTerminalDevice();
+    _exit(90);
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.rfind("wordsearch: ", 0), 0u) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
 }
 
 TEST(TerminalDevice, NotATerminalChangesNothing) {
