@@ -75,6 +75,9 @@ void waitForTypedLine(int tty) {
 }
 
 void reportLeftover(int tty) {
+  // The terminal back in the shell's hands, as a shell takes it.
+  signal(SIGTTOU, SIG_IGN);
+  tcsetpgrp(tty, getpgrp());
   std::string got;
   pollfd p{tty, POLLIN, 0};
   char buffer[256];
