@@ -228,7 +228,8 @@ Handler handlerFor(int signal) {
 }
 
 // Notes a signal to handle. One that is ignored at start (nohup, a
-// background job) stays ignored, unless ignoring it changes nothing here.
+// background job) stays ignored; the two that only ask for a repaint are
+// taken whatever the start said.
 void noteHandled(int signal, bool evenIfIgnored = false) {
   sigaction(signal, nullptr, &previousActions[signal]);
   if (previousActions[signal].sa_handler == SIG_IGN && !evenIfIgnored) return;
@@ -247,7 +248,6 @@ void installHandlers() {
   for (int signal = 1; signal < NSIG; ++signal)
     if (installed[signal]) setAction(signal, handlerFor(signal));
 }
-
 
 // Blocks every handled signal for the rest of the run.
 void blockHandledSignals() { sigprocmask(SIG_BLOCK, &handledSignals, nullptr); }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -251,8 +252,10 @@ TEST(TerminalDevice, CrashGivesTheTerminalBack) {
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     openOrDie();
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    // A page nothing may touch (a null pointer would be caught by the
+    // undefined-behaviour sanitizer before the fault).
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
     _exit(90);
   });
   EXPECT_EQ(run.status, killedBy + SIGSEGV);
