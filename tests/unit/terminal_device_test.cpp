@@ -218,7 +218,7 @@ void echoTyped(Device* device) {
 // The signal the next job raises, or the job a wrapper runs (the forked
 // job gets its own copy).
 int jobSignal = 0;
-void (*jobJob)() = nullptr;
+void (*wrappedJob)() = nullptr;
 
 // Every signal whose default action ends the process gives the terminal
 // back first, then ends it the way the signal would.
@@ -408,7 +408,7 @@ TEST(TerminalDevice, KeysTypedButNeverReadNeverReachTheShell) {
     JobResult run = runOnTerminal(
         [] {
           Device* device = openOrDie();
-          raise(SIGTSTP);  // the shell types a line, then continues us
+          raise(SIGTSTP);  // a line is typed, then the shell continues us
           device->endProcess(0);
         },
         [](int master, const char*, const std::string& output) {
@@ -437,12 +437,12 @@ TEST(TerminalDevice, StopDuringTheExitLeavesTheTerminalGivenBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    jobJob = c.job;
+    wrappedJob = c.job;
     JobResult run = runOnTerminal([] {
       TerminalDeviceHooks hooks;
       hooks.afterLastGiveBack = [] { raise(SIGTSTP); };
       setTerminalDeviceHooks(hooks);
-      jobJob();
+      wrappedJob();
     });
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.output, start + restore);
