@@ -60,9 +60,8 @@ void readBytes(bool dropWhenFull) {
 void waitForBytes(bool dropWhenFull) {
   Device& device = *console.device;
   if (!dropWhenFull && console.keyCount > 0) {
-    // A key is there already (read while the size message showed): a wait
-    // that takes keys has nothing to sleep for. (A full queue always lands
-    // here, so no wait sleeps on bytes it cannot read, nor spins on them.)
+    // A key is there already (the size wait in the flush before this wait
+    // read it): nothing to sleep for, the caller takes it next.
     readBytes(false);
     return;
   }
