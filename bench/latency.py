@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Start-up time, key latency, idle CPU and peak memory of the real game.
+"""Start-up time, key latency, idle CPU, wake-ups and peak memory of the
+real game.
 
 Runs wordsearch in a pseudo-terminal (80 x 25, TERM=xterm-256color,
 LANG=C.UTF-8), reads what it sends through a small terminal emulator, and
 plays: title, disclaimer, ordering notice, colour 12, then 200 movement keys
 on the puzzle screen, one at a time, each timed until the cursor move that
 answers it has arrived. Then 5 seconds of waiting for a key (CPU time from
-/proc), the peak resident size, and F10 to end.
+/proc), a miss, the size wait in a 60 x 20 terminal, the peak resident size,
+and F10 to end. On every screen that waits for a key (and in the size wait)
+the game's wake-ups are counted over 10 seconds: its voluntary and
+nonvoluntary context switches from /proc/PID/status.
 
 Usage: latency.py [path/to/wordsearch]
 Exit status 0 when the run went through (targets missed or not), 1 when the
@@ -34,6 +38,8 @@ TARGET_MEDIAN_MS = 1.0
 TARGET_P99_MS = 5.0
 TARGET_IDLE_PERCENT = 1.0
 TARGET_PEAK_KB = 4 * 1024
+WAKE_SECONDS = 10.0
+TARGET_WAKES_PER_SECOND = 0.0
 
 FULL_BLOCK = "\u2588"
 
@@ -249,6 +255,27 @@ class Game:
                     return int(line.split()[1])
         return None
 
+    def context_switches(self):
+        total = 0
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                    total += int(line.split()[1])
+        return total
+
+    def wake_ups(self, seconds=WAKE_SECONDS):
+        """Context switches per second while nothing is sent to the game."""
+        self.drain()
+        before = self.context_switches()
+        start = time.perf_counter()
+        while time.perf_counter() - start < seconds:
+            self.pump(seconds - (time.perf_counter() - start))
+        return (self.context_switches() - before) / (time.perf_counter() - start)
+
+    def resize(self, rows, columns):
+        """The pseudo-terminal takes a new size; the kernel sends SIGWINCH."""
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
     def wait_exit(self, timeout=STEP_TIMEOUT):
         deadline = time.perf_counter() + timeout
         while time.perf_counter() < deadline:
@@ -285,22 +312,24 @@ def main():
         return (s.text(24, 29, 22) == "PRESS ANY KEY TO GO ON"
                 and s.text(6, 19, 43) == FULL_BLOCK * 43 and s.text(20, 19, 43) == FULL_BLOCK * 43)
 
+    wakes = []  # (screen, wake-ups per second)
     title_at = game.wait_for(title_shown, "the title screen")
     startup_ms = (title_at - game.start) * 1000
     game.drain()
+    wakes.append(("title screen", game.wake_ups()))
 
     game.send(b" ")
     game.wait_for(lambda: s.text(1, 30, 20) == "DISCLAIMER AND RULES"
                   and s.text(23, 34, 23) == "PRESS ANY KEY TO GO ON.", "the disclaimer screen")
-    game.drain()
+    wakes.append(("disclaimer and rules", game.wake_ups()))
     game.send(b" ")
     game.wait_for(lambda: s.text(7, 1, 17) == "THE NAME YOU WANT"
                   and s.text(23, 34, 23) == "PRESS ANY KEY TO GO ON.", "the ordering notice")
-    game.drain()
+    wakes.append(("ordering notice", game.wake_ups()))
     game.send(b" ")
     game.wait_for(lambda: s.text(5, 1, 44) == "PLEASE TYPE THE BACKGROUND COLOR YOU PREFER:",
                   "the colour prompt")
-    game.drain()
+    wakes.append(("colour prompt", game.wake_ups()))
     for key in b"12":
         game.send(bytes([key]))
         game.drain(0.05)
@@ -331,6 +360,22 @@ def main():
     fine_percent = None
     if ns_before is not None and ns_after is not None:
         fine_percent = (ns_after - ns_before) / 1e9 / idle_seconds * 100
+    wakes.append(("puzzle screen", game.wake_ups()))
+
+    # Enter twice on one letter: no word, so the error line waits for a key.
+    game.send(b"\r")
+    game.drain(0.05)
+    game.send(b"\r")
+    game.wait_for(lambda: s.text(24, 15, 24) == "YOU HAVE MADE AN ERROR..", "the error line")
+    wakes.append(("error line", game.wake_ups()))
+    game.send(b" ")
+    game.wait_for(lambda: s.text(24, 15, 24).strip() == "", "the error line blanked")
+
+    game.resize(20, 60)
+    game.wait_for(lambda: "this terminal is 60 x 20" in s.text(10, 1, 80), "the size message")
+    wakes.append(("size wait (60 x 20)", game.wake_ups()))
+    game.resize(ROWS, COLUMNS)
+    game.wait_for(lambda: s.text(21, 1, 10) == "(F10=EXIT)", "the puzzle screen again")
     peak_kb = game.status_kb("VmHWM")
 
     game.send(b"\x1b[21~")  # F10
@@ -351,6 +396,9 @@ def main():
     if peak_kb is not None:
         print(f"  peak resident size (VmHWM)       {peak_kb:9d} kB  (target < {TARGET_PEAK_KB} kB: "
               f"{verdict(peak_kb < TARGET_PEAK_KB)})")
+    print(f"  wake-ups while waiting, {WAKE_SECONDS:.0f} s each (target {TARGET_WAKES_PER_SECOND:g}/s):")
+    for screen, rate in wakes:
+        print(f"    {screen:30} {rate:7.2f} /s  ({verdict(rate <= TARGET_WAKES_PER_SECOND)})")
     print(f"  exit status after F10            {status}")
     return 0 if status == 0 else 1
 

@@ -36,7 +36,7 @@ long RecordingDevice::readInput(unsigned char* buffer, long capacity) {
 }
 
 void RecordingDevice::waitForInput(int timeoutMs) {
-  clockMs += timeoutMs;
+  if (timeoutMs > 0) clockMs += timeoutMs;
   sawEmpty_ = true;
   if (keysGiven == keys_.size() && ++emptyReads_ > emptyReadLimit) throw InputExhausted{};
 }

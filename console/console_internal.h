@@ -28,9 +28,14 @@ Cell blankCell();
 // full, so nothing is dropped.
 void readKeyboard();
 
-// Sleeps until a key may have arrived (at most 50 ms, less when a held lone
-// Esc is due), then reads and resolves a held Esc that has timed out.
+// Sleeps until a key or a signal comes (or a held lone Esc is due), then
+// reads and resolves a held Esc that has timed out.
 void waitForKeyboard();
+
+// The same for waits that take no keys (the size wait): reading goes on
+// while the queue is full, so F10 still reaches the trap and the terminal's
+// signal keys the kernel; keys that find the queue full are dropped.
+void waitForKeyboardTakingNoKeys();
 
 // Takes the next queued key; false when none is queued.
 bool takeKey(Key& key);

@@ -9,7 +9,9 @@
 class Device;
 
 // Keys pressed and not yet taken. When the queue is full the console stops
-// reading the terminal until the game takes keys, so no key is dropped here.
+// reading the terminal until the game takes keys, so no key is dropped here;
+// only a wait that takes no keys (the size wait) reads on and drops the keys
+// that do not fit, so that F10 and Ctrl+C still get through.
 constexpr int keyQueueCapacity = 4096;
 
 // inputNumber's longest line; further typing is ignored.
@@ -60,6 +62,7 @@ struct ConsoleState {
   unsigned randomState = 0x50000;
 
   KeyDecoder decoder;
+  unsigned repliesPassedOn = 0;  // the decoder's reply count the device has seen
   Renderer renderer;
 };
 

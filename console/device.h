@@ -4,6 +4,8 @@
 // (tests/support/memory_device.h).
 #pragma once
 
+#include <string_view>
+
 #include "console/terminal_description.h"
 
 class Device {
@@ -14,15 +16,19 @@ class Device {
   // count (0 when nothing is waiting), or -1 when the terminal is gone.
   virtual long readInput(unsigned char* buffer, long capacity) = 0;
 
-  // Sleeps until input is waiting, a signal arrives or timeoutMs passes.
+  // Sleeps until input is waiting, a signal arrives or timeoutMs passes
+  // (noTimeout: no limit).
+  static constexpr int noTimeout = -1;
   virtual void waitForInput(int timeoutMs) = 0;
 
-  // Sleeps until a signal arrives or timeoutMs passes, whether input is
-  // waiting or not (the key queue is full and nothing can be read).
-  virtual void sleepFor(int timeoutMs) { waitForInput(timeoutMs); }
 
   // What the terminal can do, as known when the device was opened.
   virtual const TerminalDescription& description() const = 0;
+
+  // The terminal answered the console's questions about its cursor: the
+  // shape it had (a DECSCUSR number, -1 when unknown) and its colour (empty
+  // when unknown), to be given back at the end.
+  virtual void terminalAnswered(int cursorStyle, std::string_view cursorColour) = 0;
 
   // Writes all of data, completing short or interrupted writes. Returns
   // false when the terminal is gone for good.

@@ -7,8 +7,10 @@
 #include "console/device.h"
 
 namespace {
-constexpr int longestKeyWaitMs = 50;
 constexpr int readChunk = 64;
+// A wait that takes no keys reads at most this much at a time, so that a
+// flood that never ends still lets the wait look at the trap and the size.
+constexpr long longestDroppingRead = keyQueueCapacity;
 
 void queueKey(Key key) {
   if (console.trapArmed && isF10(key)) {
@@ -17,6 +19,8 @@ void queueKey(Key key) {
     if (!console.trapServiced) console.trapPending = true;
     return;
   }
+  // Only a wait that takes no keys reads on with the queue full.
+  if (console.keyCount == keyQueueCapacity) return;
   console.keys[(console.keyHead + console.keyCount) % keyQueueCapacity] = key;
   ++console.keyCount;
 }
@@ -30,41 +34,64 @@ void queueKeys(const Key* keys, int count) {
 long bytesThatFit() {
   return (keyQueueCapacity - console.keyCount) / KeyDecoder::maxKeysPerCall;
 }
-}  // namespace
 
-void readKeyboard() {
+// The terminal's answers to the take-over's questions go to the device,
+// which gives the cursor's shape and colour back with them at the end.
+void passOnAnswers() {
+  const TerminalReplies& replies = console.decoder.replies();
+  if (replies.count == console.repliesPassedOn) return;
+  console.repliesPassedOn = replies.count;
+  std::string_view colour;
+  if (replies.cursorColourLength > 0)
+    colour = std::string_view(replies.cursorColour, static_cast<size_t>(replies.cursorColourLength));
+  console.device->terminalAnswered(replies.cursorStyle, colour);
+}
+
+// Reads what is waiting. Unless dropping, no more than the queue can take.
+void readBytes(bool dropWhenFull) {
   Device& device = *console.device;
   unsigned char bytes[readChunk];
+  long budget = longestDroppingRead;
   for (;;) {
-    long wanted = std::min<long>(readChunk, bytesThatFit());
+    long wanted = dropWhenFull ? std::min<long>(readChunk, budget)
+                               : std::min<long>(readChunk, bytesThatFit());
     if (wanted == 0) return;
     long got = device.readInput(bytes, wanted);
     if (got < 0) device.endProcess(terminalGoneStatus);
     if (got == 0) return;
+    budget -= got;
     long long now = device.monotonicMs();
     Key keys[KeyDecoder::maxKeysPerCall];
     for (long i = 0; i < got; ++i) queueKeys(keys, console.decoder.feed(bytes[i], now, keys));
+    passOnAnswers();
     if (got < wanted) return;
   }
 }
 
-void waitForKeyboard() {
+// Sleeps until a key or a signal comes, or a held lone Esc is due; then
+// reads and resolves the Esc if its time has come.
+void waitForBytes(bool dropWhenFull) {
   Device& device = *console.device;
-  if (bytesThatFit() == 0) {
-    // Nothing can be read until keys are taken; waiting for input would
-    // return at once while bytes wait unread, and spin.
-    device.sleepFor(longestKeyWaitMs);
+  if (!dropWhenFull && console.keyCount > 0) {
+    // A key is there already (the size wait in the flush before this wait
+    // read it): nothing to sleep for, the caller takes it next.
+    readBytes(false);
     return;
   }
-  long long timeout = longestKeyWaitMs;
   long long untilExpiry = console.decoder.msUntilExpiry(device.monotonicMs());
-  if (untilExpiry >= 0) timeout = std::min(timeout, untilExpiry);
-  device.waitForInput(static_cast<int>(timeout));
-  readKeyboard();
-  if (bytesThatFit() == 0) return;
+  device.waitForInput(untilExpiry >= 0 ? static_cast<int>(untilExpiry) : Device::noTimeout);
+  readBytes(dropWhenFull);
+  if (!dropWhenFull && bytesThatFit() == 0) return;
   Key keys[KeyDecoder::maxKeysPerCall];
   queueKeys(keys, console.decoder.expire(device.monotonicMs(), keys));
 }
+}  // namespace
+
+void readKeyboard() { readBytes(false); }
+
+void waitForKeyboard() { waitForBytes(false); }
+
+void waitForKeyboardTakingNoKeys() { waitForBytes(true); }
 
 bool takeKey(Key& key) {
   if (console.keyCount == 0) return false;

@@ -60,8 +60,10 @@ void roomFound() {
 }
 
 // Shows the size message and waits until the terminal is big enough. Keys
-// go on into the queue meanwhile; F10 runs the handler, even while a line
-// is typed (nothing of the line can be seen). Then the picture is unknown.
+// go on into the queue meanwhile, those beyond what it holds are dropped
+// (so F10 and Ctrl+C always get through); F10 runs the handler, even while
+// a line is typed (nothing of the line can be seen). Then the picture is
+// unknown.
 void waitForRoom() {
   Device& device = *console.device;
   int rows = 0;
@@ -76,7 +78,7 @@ void waitForRoom() {
       shownRows = rows;
       shownColumns = columns;
     }
-    waitForKeyboard();
+    waitForKeyboardTakingNoKeys();
     serviceTrap();
     device.takeRepaintRequest();  // the repaint after the wait covers it
     device.terminalSize(rows, columns);

@@ -5,9 +5,21 @@
 
 // Takes over the terminal on standard input and output. Returns nullptr,
 // having written nothing and changed nothing, when either of them is not a
-// terminal or the terminal (TERM, terminfo) cannot show the game.
+// terminal or the terminal (TERM, terminfo) cannot show the game. When the
+// terminal refuses raw mode it says so in one line on standard error and
+// ends the process with status 1, the terminal as it was.
 Device* openTerminalDevice();
 
 // Why openTerminalDevice returned nullptr: one line for standard error,
 // without its newline.
 const char* terminalRefusal();
+
+// Test seams at the two moments of the hand-over that a signal can race:
+// right after the last give-back (before the process exits), and inside the
+// stop handler once continued, right before the terminal is taken again.
+// Either may be null. Called from a signal handler: async-signal-safe only.
+struct TerminalDeviceHooks {
+  void (*afterLastGiveBack)() = nullptr;
+  void (*beforeRetake)() = nullptr;
+};
+void setTerminalDeviceHooks(const TerminalDeviceHooks& hooks);

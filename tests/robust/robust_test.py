@@ -330,6 +330,26 @@ class SizeTest(TmuxTestCase):
                 finally:
                     t.kill_server()
 
+    def test_every_way_out_gets_through_a_paste_larger_than_the_key_queue(self):
+        # The size wait takes no keys, so it reads on and drops what the
+        # queue cannot hold: F10 reaches the trap, Ctrl+C the kernel.
+        cases = [
+            ("F10 after 7,000 moves", 7000, "F10", 0),
+            ("Ctrl+C after 30,000 moves", 30000, "C-c", 130),
+        ]
+        for name, moves, key, status in cases:
+            with self.subTest(name):
+                t = Tmux(f"paste-{moves}", under_shell=True)
+                try:
+                    t.start_play()
+                    t.resize(60, 20)
+                    self.expect_size_message(t, 60, 20)
+                    t.paste("6" * moves)
+                    t.send(key)
+                    t.expect_shell_status(status)
+                finally:
+                    t.kill_server()
+
 
 class StopTest(TmuxTestCase):
     def test_stop_and_continue_repaints_the_screen(self):

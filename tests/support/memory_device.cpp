@@ -48,23 +48,12 @@ bool MemoryDevice::applyResizes() {
 
 void MemoryDevice::waitForInput(int timeoutMs) {
   ++waitCalls;
-  clockMs += timeoutMs;
+  if (timeoutMs > 0) clockMs += timeoutMs;  // a wait without limit takes no time here
   if (applyResizes()) idleWaits_ = 0;
   if (!ready_.empty()) return;
   if (!scheduled_.empty()) {
     // Time passes until the next scheduled bytes arrive.
     readCalls = std::max(readCalls, scheduled_.front().atRead - 1);
-    idleWaits_ = 0;
-    return;
-  }
-  if (++idleWaits_ > idleWaitLimit) throw InputExhausted{};
-}
-
-void MemoryDevice::sleepFor(int timeoutMs) {
-  ++waitCalls;
-  ++sleepCalls;
-  clockMs += timeoutMs;
-  if (applyResizes()) {
     idleWaits_ = 0;
     return;
   }

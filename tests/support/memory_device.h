@@ -29,13 +29,12 @@ class MemoryDevice : public Device {
   void hangUpAfterReads(int reads);
 
   // The terminal takes the size rows x columns during the waits-th
-  // waitForInput or sleepFor call from now (n = 1: the next one), and asks
+  // waitForInput call from now (n = 1: the next one), and asks
   // for a repaint, as a window resize does.
   void resizeAfterWaits(int waits, int newRows, int newColumns);
 
   long readInput(unsigned char* buffer, long capacity) override;
   void waitForInput(int timeoutMs) override;
-  void sleepFor(int timeoutMs) override;
   bool writeOutput(const char* data, long length) override;
   long long monotonicMs() override { return clockMs; }
   long hundredthsSinceMidnight() override { return hundredths; }
@@ -43,8 +42,16 @@ class MemoryDevice : public Device {
   bool takeRepaintRequest() override;
   [[noreturn]] void endProcess(int status) override;
   const TerminalDescription& description() const override { return terminal; }
+  void terminalAnswered(int cursorStyle, std::string_view cursorColour) override {
+    answeredCursorStyle = cursorStyle;
+    answeredCursorColour = cursorColour;
+    ++answers;
+  }
 
   TerminalDescription terminal = xtermLikeDescription();  // what the terminal can do
+  int answers = 0;                   // terminalAnswered calls
+  int answeredCursorStyle = -1;      // what the last one said
+  std::string answeredCursorColour;
   std::string output;        // every byte written, in order
   int writes = 0;            // number of writeOutput calls
   long long clockMs = 0;     // advanced by waitForInput
@@ -54,8 +61,7 @@ class MemoryDevice : public Device {
   bool repaintRequest = false;
   bool gone = false;         // readInput returns -1, writes fail
   int readCalls = 0;
-  int waitCalls = 0;         // waitForInput and sleepFor calls
-  int sleepCalls = 0;        // sleepFor calls alone
+  int waitCalls = 0;         // waitForInput calls
   // waitForInput calls in a row with nothing left to deliver before
   // InputExhausted is thrown (each advances the clock by its timeout).
   int idleWaitLimit = 200;

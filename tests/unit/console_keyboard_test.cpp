@@ -19,9 +19,12 @@ TEST_F(Keyboard, KeysComeOutInOrderOnePerPoll) {
   EXPECT_EQ(pollKey(), "");
 }
 
-TEST_F(Keyboard, EmptyPollSleepsAtMostFiftyMilliseconds) {
+// An idle wait wakes for nothing but a key or a signal: the in-memory
+// device lets no time pass for a wait without a limit.
+TEST_F(Keyboard, EmptyPollSleepsWithoutATimeLimit) {
   EXPECT_EQ(pollKey(), "");
-  EXPECT_EQ(device.clockMs, 50);
+  EXPECT_EQ(device.waitCalls, 1);
+  EXPECT_EQ(device.clockMs, 0);
 }
 
 TEST_F(Keyboard, KeyArrivingDuringTheSleepIsReturned) {
@@ -121,6 +124,31 @@ TEST_F(Flushing, LostTerminalEndsTheProcess) {
       EXPECT_EQ(exit.status, 129);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The answers to the take-over's questions reach the device, which gives the
+// cursor back with them; they are never keys, and each goes on once.
+TEST_F(Keyboard, TerminalAnswersGoToTheDeviceNotTheGame) {
+  device.type("\x1bP1$r2 q\x1b\\");
+  EXPECT_EQ(pollKey(), "");
+  EXPECT_EQ(device.answers, 1);
+  EXPECT_EQ(device.answeredCursorStyle, 2);
+  EXPECT_EQ(device.answeredCursorColour, "");
+
+  device.type("7\x1b]12;rgb:ffff/0000/0000\x07");
+  EXPECT_EQ(pollKey(), "7");
+  EXPECT_EQ(pollKey(), "");
+  EXPECT_EQ(device.answers, 2);
+  EXPECT_EQ(device.answeredCursorStyle, 2);
+  EXPECT_EQ(device.answeredCursorColour, "rgb:ffff/0000/0000");
+
+  device.type("8");
+  EXPECT_EQ(pollKey(), "8");
+  EXPECT_EQ(device.answers, 2);
 }
 
 }  // namespace

@@ -133,17 +133,38 @@ TEST_F(TerminalSize, WaitInsideLineInputKeepsTheTypedLine) {
   EXPECT_NE(device.output.find("this terminal is 80 x 24"), std::string::npos);
 }
 
-// A full queue leaves bytes unread: the wait must sleep, not spin on them.
-TEST_F(TerminalSize, FullQueueSleepsAndLosesNoKey) {
+// The size wait takes no keys, so it reads on past a full queue: keys that
+// do not fit are dropped, and F10 behind them still reaches the trap.
+TEST_F(TerminalSize, PasteLargerThanTheQueueKeepsTheFirstKeysAndLetsF10Through) {
   std::string typed;
   for (int i = 0; i < keyQueueCapacity + 500; ++i) typed += static_cast<char>('a' + i % 26);
-  device.type(typed);
-  device.rows = 20;
-  device.resizeAfterWaits(20, 25, 80);
-  std::string taken;
-  for (std::string key = pollKey(); !key.empty(); key = pollKey()) taken += key;
-  EXPECT_GT(device.sleepCalls, 0);
-  EXPECT_EQ(taken, typed);
+  struct Case {
+    const char* name;
+    bool f10After;
+  };
+  for (const Case& c : {Case{"paste alone", false}, Case{"F10 after the paste", true}}) {
+    SCOPED_TRACE(c.name);
+    startConsole(device);
+    handlerRuns = 0;
+    armF10Trap();
+    setF10Handler(exitingHandler);
+    device.type(typed);
+    if (c.f10After) device.type(f10Bytes);
+    device.rows = 20;
+    device.resizeAfterWaits(3, 25, 80);
+    std::string taken;
+    try {
+      for (std::string key = pollKey(); !key.empty(); key = pollKey()) taken += key;
+      EXPECT_FALSE(c.f10After) << "F10 never reached the trap";
+    } catch (const ProgramExit& exit) {
+      EXPECT_TRUE(c.f10After);
+      EXPECT_EQ(exit.status, 0);
+    }
+    EXPECT_EQ(handlerRuns, c.f10After ? 1 : 0);
+    if (!c.f10After) {
+      EXPECT_EQ(taken, typed.substr(0, keyQueueCapacity));
+    }
+  }
 }
 
 TEST_F(TerminalSize, F10EndsTheRunWhileTheMessageShows) {

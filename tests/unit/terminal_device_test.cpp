@@ -4,25 +4,64 @@
 // how the job ended and whether the terminal settings came back.
 #include "console/terminal_device.h"
 
+#include "console/console.h"
+#include "console/encoder.h"
+#include "console/terminfo_description.h"
+
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+// Stands in for the C library's tcsetattr in this program: while
+// refuseRawMode is set it refuses every request for non-canonical input,
+// as a terminal that cannot be put in raw mode would.
+volatile sig_atomic_t refuseRawMode = 0;
+
+extern "C" int tcsetattr(int fd, int when, const termios* settings) {
+  using Real = int (*)(int, int, const termios*);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "tcsetattr"));
+  if (refuseRawMode && !(settings->c_lflag & ICANON)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, when, settings);
+}
 
 namespace {
 
 // An xterm-like terminal without an alternate screen: the last erase is in
 // the default colours, the cursor gets xterm's own shape (Se) back.
-const std::string start = "\x1b[?7l\x1b[?25l";
-const std::string restore = "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[2 q\x1b[?25h";
+// The bytes the device sends on the terminal the tests give it (TERM
+// xterm-256color in a UTF-8 locale), as the encoder builds them: the
+// alternate screen, the cursor's shape and colour asked and given back.
+TerminalDescription testTerminal() {
+  return describeTerminal("xterm-256color", "UTF-8").description;
+}
+std::string handOver(long (*build)(const TerminalDescription&, std::span<char>)) {
+  char bytes[controlBytesCapacity];
+  long n = build(testTerminal(), std::span<char>(bytes));
+  return std::string(bytes, static_cast<size_t>(n));
+}
+const std::string start = handOver(takeOverBytes);
+const std::string restore = [] {
+  char bytes[controlBytesCapacity];
+  long n = giveBackBytes(testTerminal(), TerminalAnswers{}, std::span<char>(bytes));
+  return std::string(bytes, static_cast<size_t>(n));
+}();
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -32,6 +71,45 @@ bool sameSettings(const termios& a, const termios& b) {
 // How the job ended, as the shell process reports it in its exit status.
 constexpr int settingsNotRestored = 100;
 constexpr int killedBy = 64;  // + signal number
+constexpr int noTypedLine = 97;
+
+// What the shell does besides continuing a stopped job. Set before a run;
+// the forked shell gets its own copy.
+struct ShellPlan {
+  // On the first stop: say "[stopped]", wait until a whole line has been
+  // typed, send signalWhileStopped (if not 0), and only then continue.
+  bool typeWhileStopped = false;
+  int signalWhileStopped = 0;
+  // Once the job has ended, read what is left for the shell on the
+  // terminal and say it as "shell got:[...]".
+  bool reportLeftover = false;
+};
+ShellPlan shellPlan;
+
+void sayOn(int tty, const std::string& text) {
+  if (write(tty, text.data(), text.size()) < 0) _exit(96);
+}
+
+// Waits (bounded) until the line discipline holds a whole typed line.
+void waitForTypedLine(int tty) {
+  pollfd p{tty, POLLIN, 0};
+  if (poll(&p, 1, 5000) <= 0) _exit(noTypedLine);
+}
+
+void reportLeftover(int tty) {
+  // The terminal back in the shell's hands, as a shell takes it.
+  signal(SIGTTOU, SIG_IGN);
+  tcsetpgrp(tty, getpgrp());
+  std::string got;
+  pollfd p{tty, POLLIN, 0};
+  char buffer[256];
+  while (poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
+    ssize_t n = read(tty, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  sayOn(tty, "shell got:[" + got + "]");
+}
 
 [[noreturn]] void runShell(const char* slaveName, void (*job)()) {
   setsid();
@@ -50,21 +128,28 @@ constexpr int killedBy = 64;  // + signal number
     dup2(tty, 1);
     close(tty);
     setenv("TERM", "xterm-256color", 1);  // the device reads terminfo for TERM
+    setenv("LC_ALL", "C.UTF-8", 1);       // and the locale's character set
     job();
     _exit(99);
   }
   setpgid(child, child);
   int status = 0;
-  for (;;) {
+  for (bool firstStop = true;; firstStop = false) {
     waitpid(child, &status, WUNTRACED);
     if (!WIFSTOPPED(status)) break;
     termios stopped;
     tcgetattr(tty, &stopped);
     if (!sameSettings(stopped, before)) _exit(settingsNotRestored + 1);
+    if (firstStop && shellPlan.typeWhileStopped) {
+      sayOn(tty, "[stopped]");
+      waitForTypedLine(tty);
+      if (shellPlan.signalWhileStopped != 0) kill(child, shellPlan.signalWhileStopped);
+    }
     kill(child, SIGCONT);
   }
   termios after;
   if (tcgetattr(tty, &after) == 0 && !sameSettings(after, before)) _exit(settingsNotRestored);
+  if (shellPlan.reportLeftover) reportLeftover(tty);
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : killedBy + WTERMSIG(status));
 }
 
@@ -151,6 +236,64 @@ void echoTyped(Device* device) {
     }
   }
   say(device, "nothing typed");
+}
+
+// The signal the next job raises, or the job a wrapper runs (the forked
+// job gets its own copy).
+int jobSignal = 0;
+void (*wrappedJob)() = nullptr;
+
+// Every signal whose default action ends the process gives the terminal
+// back first, then ends it the way the signal would.
+TEST(TerminalDevice, EveryEndingSignalGivesTheTerminalBackThenEndsAsItWould) {
+  const int signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGABRT, SIGSEGV,  SIGBUS,
+                         SIGFPE,  SIGILL,    SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                         SIGPROF, SIGXCPU,   SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,    SIGPWR,
+                         SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+  for (int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    jobSignal = signal;
+    JobResult run = runOnTerminal([] {
+      // As in a fresh process (a sanitizer may have put its own handler in).
+      ::signal(jobSignal, SIG_DFL);
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      openOrDie();
+      raise(jobSignal);
+      _exit(90);
+    });
+    EXPECT_EQ(run.status, killedBy + signal);
+    EXPECT_EQ(run.output, start + restore);
+  }
+}
+
+// A real fault, not a raised signal: the handler runs on the faulting
+// instruction and must still end the process, not return into the fault.
+TEST(TerminalDevice, CrashGivesTheTerminalBack) {
+  JobResult run = runOnTerminal([] {
+    ::signal(SIGSEGV, SIG_DFL);
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    openOrDie();
+    // A page nothing may touch (a null pointer would be caught by the
+    // undefined-behaviour sanitizer before the fault).
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+    _exit(90);
+  });
+  EXPECT_EQ(run.status, killedBy + SIGSEGV);
+  EXPECT_EQ(run.output, start + restore);
+}
+
+TEST(TerminalDevice, SignalIgnoredAtStartStaysIgnored) {
+  JobResult run = runOnTerminal([] {
+    ::signal(SIGUSR1, SIG_IGN);
+    Device* device = openOrDie();
+    raise(SIGUSR1);
+    device->endProcess(4);
+  });
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.output, start + restore);
 }
 
 TEST(TerminalDevice, EveryWayOutGivesTheTerminalBack) {
@@ -266,6 +409,118 @@ TEST(TerminalDevice, InterruptedWritesAreCompleted) {
   EXPECT_TRUE(run.output == start + longText() + restore) << run.output.size() << " bytes";
 }
 
+bool lineTyped = false;
+
+// Keys typed while the game is stopped wait in the terminal's input, never
+// read by the game. However it ends, they must not reach the shell.
+TEST(TerminalDevice, KeysTypedButNeverReadNeverReachTheShell) {
+  struct Case {
+    const char* what;
+    int signal;  // sent while stopped; 0: the job ends by itself
+    int status;
+  };
+  const Case cases[] = {
+      {"endProcess", 0, 0},
+      {"SIGTERM", SIGTERM, killedBy + SIGTERM},
+      {"SIGHUP", SIGHUP, killedBy + SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shellPlan = {true, c.signal, true};
+    lineTyped = false;
+    JobResult run = runOnTerminal(
+        [] {
+          Device* device = openOrDie();
+          raise(SIGTSTP);  // a line is typed, then the shell continues us
+          device->endProcess(0);
+        },
+        [](int master, const char*, const std::string& output) {
+          if (lineTyped || output.find("[stopped]") == std::string::npos) return true;
+          lineTyped = true;
+          EXPECT_EQ(write(master, "echo leaked\n", 12), 12);
+          return true;
+        });
+    shellPlan = {};
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.output.find("shell got:[]"), std::string::npos) << run.output;
+  }
+}
+
+// A stop that comes after the last give-back (here raised at that very
+// moment) must not take the terminal again: the job ends with it given back.
+TEST(TerminalDevice, StopDuringTheExitLeavesTheTerminalGivenBack) {
+  struct Case {
+    const char* what;
+    void (*job)();
+    int status;
+  };
+  const Case cases[] = {
+      {"endProcess", [] { openOrDie()->endProcess(0); }, 0},
+      {"SIGTERM", [] { openOrDie(); raise(SIGTERM); }, killedBy + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wrappedJob = c.job;
+    JobResult run = runOnTerminal([] {
+      TerminalDeviceHooks hooks;
+      hooks.afterLastGiveBack = [] { raise(SIGTSTP); };
+      setTerminalDeviceHooks(hooks);
+      wrappedJob();
+    });
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, start + restore);
+  }
+}
+
+// A second Ctrl+Z inside the stop handler, just before it takes the
+// terminal again, waits until the first is over: two clean stops, never one
+// inside the other.
+TEST(TerminalDevice, StopInsideTheStopHandlerWaitsItsTurn) {
+  JobResult run = runOnTerminal([] {
+    TerminalDeviceHooks hooks;
+    hooks.beforeRetake = [] {
+      static volatile sig_atomic_t raised = 0;
+      if (raised) return;
+      raised = 1;
+      raise(SIGTSTP);
+    };
+    setTerminalDeviceHooks(hooks);
+    Device* device = openOrDie();
+    device->takeRepaintRequest();
+    say(device, "before");
+    raise(SIGTSTP);
+    say(device, device->takeRepaintRequest() ? "repaint" : "no repaint");
+    device->endProcess(0);
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, start + "before" + restore + start + restore + start + "repaint" + restore);
+}
+
+// Output stopped (as by XOFF) when an ending signal comes: the give-back
+// cannot be written, and the handler must not wait for ever to write it.
+TEST(TerminalDevice, StoppedOutputCannotHangTheGiveBack) {
+  JobResult run = runOnTerminal([] {
+    openOrDie();
+    tcflow(STDOUT_FILENO, TCOOFF);
+    raise(SIGTERM);
+  });
+  EXPECT_EQ(run.status, killedBy + SIGTERM);
+  EXPECT_EQ(run.output, start);
+}
+
+TEST(TerminalDevice, RawModeRefusedEndsWithOneLineAndTheTerminalAsItWas) {
+  JobResult run = runOnTerminal([] {
+    dup2(STDOUT_FILENO, STDERR_FILENO);  // so the test sees the message
+    refuseRawMode = 1;
+    openTerminalDevice();
+    _exit(90);
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.rfind("wordsearch: ", 0), 0u) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+}
+
 TEST(TerminalDevice, NotATerminalChangesNothing) {
   JobResult run = runOnTerminal([] {
     int null = open("/dev/null", O_RDONLY);
@@ -274,6 +529,38 @@ TEST(TerminalDevice, NotATerminalChangesNothing) {
   });
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal that answers the take-over's questions gets its own cursor
+// back at the end: the shape and colour it said it had, not the defaults.
+TEST(TerminalDevice, AnsweredCursorShapeAndColourAreGivenBack) {
+  JobResult run = runOnTerminal(
+      [] {
+        Device* device = openOrDie();
+        startConsole(*device);
+        for (int polls = 0; polls < 100000 && pollKey() != "7";) ++polls;
+        device->endProcess(0);
+      },
+      [](int master, const char*, const std::string& output) {
+        static bool answered = false;
+        if (answered || output.find("\x1bP$q q\x1b\\") == std::string::npos) return true;
+        answered = true;
+        const char answers[] = "\x1bP1$r3 q\x1b\\\x1b]12;rgb:1234/5678/9abc\x07" "7";
+        EXPECT_EQ(write(master, answers, sizeof answers - 1), sizeof answers - 1);
+        return true;
+      });
+  char bytes[controlBytesCapacity];
+  long n = giveBackBytes(testTerminal(), TerminalAnswers{3, "rgb:1234/5678/9abc"},
+                         std::span<char>(bytes));
+  std::string answeredGiveBack(bytes, static_cast<size_t>(n));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(answeredGiveBack, restore);
+  ASSERT_GE(run.output.size(), answeredGiveBack.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - answeredGiveBack.size()), answeredGiveBack);
 }
 
 }  // namespace
