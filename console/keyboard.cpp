@@ -43,7 +43,7 @@ void passOnAnswers() {
   console.repliesPassedOn = replies.count;
   std::string_view colour;
   if (replies.cursorColourLength > 0)
-    colour = std::string_view(replies.cursorColour, static_cast<size_t>(replies.cursorColourLength));
+    colour = {replies.cursorColour, static_cast<size_t>(replies.cursorColourLength)};
   console.device->terminalAnswered(replies.cursorStyle, colour);
 }
 

@@ -60,8 +60,10 @@ HandOverBytes afterContinue;  // when it is continued (then a repaint)
 // The give-backs with what the terminal answered (its cursor's shape and
 // colour, asked at the take-over); none yet at open.
 void fillGiveBacks(const TerminalDescription& terminal, const TerminalAnswers& answers) {
-  giveBack.length = static_cast<size_t>(giveBackBytes(terminal, answers, std::span<char>(giveBack.bytes)));
-  beforeStop.length = static_cast<size_t>(beforeStopBytes(terminal, answers, std::span<char>(beforeStop.bytes)));
+  std::span<char> exit(giveBack.bytes);
+  std::span<char> stop(beforeStop.bytes);
+  giveBack.length = static_cast<size_t>(giveBackBytes(terminal, answers, exit));
+  beforeStop.length = static_cast<size_t>(beforeStopBytes(terminal, answers, stop));
 }
 
 void fillHandOverBytes(const TerminalDescription& terminal) {

@@ -46,7 +46,8 @@ std::string refusalFor(const char* term, Lack lack, int colours = 0) {
 std::string_view capability(const char* name) {
   char* value = tigetstr(name);
   // tigetstr says "not a string capability" with the address -1.
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};  // NOLINT(performance-no-int-to-ptr)
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return value;
 }
 
