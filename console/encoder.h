@@ -221,8 +221,9 @@ constexpr long controlBytesCapacity = 512;
 long takeOverBytes(const TerminalDescription& terminal, std::span<char> out);
 
 // The bytes that give it back: SGR 0 (and rmacs), a last erase in the
-// default colours where there is no alternate screen, autowrap on, the
-// cursor's shape and colour back, cursor shown, rmcup last.
+// default colours (before rmcup too, for a terminal that ignores the
+// alternate screen), autowrap on, the cursor's shape and colour back,
+// cursor shown, rmcup last.
 long giveBackBytes(const TerminalDescription& terminal, const TerminalAnswers& answers,
                    std::span<char> out);
 
