@@ -250,7 +250,7 @@ long takeOverBytes(const TerminalDescription& terminal, std::span<char> out) {
   sink.add("\x1b[?7l");   // autowrap off
   sink.add("\x1b[?25l");  // cursor hidden
   if (terminal.parsesStringSequences) {
-    sink.add("\x1bP$q q\x1b\\");  // DECRQSS: which cursor shape?
+    if (terminal.asksCursorShape) sink.add("\x1bP$q q\x1b\\");  // DECRQSS: which cursor shape?
     sink.add("\x1b]12;?\x07");    // which cursor colour? (asked before it is set)
     sink.add(gameCursorColour);
   }
