@@ -68,8 +68,8 @@ def strict_pictures(game):
                                  f" first {unwritten[:5]}:\n{s.dump()}")
 
     def take():
-        return game.expect(lambda s: all_written(game.screen(keep_defaults=True))) and \
-            (game.screen(keep_defaults=True), game.cursor())
+        game.expect(lambda _: all_written(game.screen(keep_defaults=True)))
+        return game.screen(keep_defaults=True), game.cursor()
 
     pictures = []
     flow.wait_title(game)
