@@ -90,8 +90,9 @@ class Game:
         os.mkdir(self.env["SCREENDIR"], 0o700)
         rc = os.path.join(self.dir, "screenrc")
         with open(rc, "w") as f:
+            # autodetach off: screen ends, not detaches, when tmux goes.
             f.write("startup_message off\ndefbce off\nterm screen\nvbell off\n"
-                    "msgwait 0\nhardstatus off\n")
+                    "msgwait 0\nhardstatus off\nautodetach off\n")
         return f"screen -c {shlex.quote(rc)} sh run.sh"
 
     def _record(self):
@@ -148,6 +149,9 @@ class Game:
 
     def close(self):
         """Kills the tmux server and anything of ours left in the pane."""
+        if "SCREENDIR" in self.env:
+            subprocess.run(["screen", "-X", "quit"], env=self.env, capture_output=True,
+                           timeout=20)
         subprocess.run(["tmux", "-L", self.socket, "kill-server"],
                        env=self.env, capture_output=True, timeout=20)
         pid = self.game_pid(wait=False)
