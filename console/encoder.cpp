@@ -250,7 +250,7 @@ long takeOverBytes(const TerminalDescription& terminal, std::span<char> out) {
   sink.add("\x1b[?7l");   // autowrap off
   sink.add("\x1b[?25l");  // cursor hidden
   if (terminal.parsesStringSequences) {
-    sink.add("\x1bP$q q\x1b\\");  // DECRQSS: which cursor shape?
+    if (terminal.asksCursorShape) sink.add("\x1bP$q q\x1b\\");  // DECRQSS: which cursor shape?
     sink.add("\x1b]12;?\x07");    // which cursor colour? (asked before it is set)
     sink.add(gameCursorColour);
   }
@@ -262,9 +262,11 @@ long giveBackBytes(const TerminalDescription& terminal, const TerminalAnswers& a
   ByteSink sink(out);
   sink.add("\x1b[0m");  // SGR 0: no cell the game draws later keeps its colours
   if (usesLineDrawing(terminal)) sink.add(terminal.endLineDrawing.view());  // rmacs
-  if (terminal.enterAlternateScreen.empty()) {
-    sink.add("\x1b[2J\x1b[H");  // the last erase, in the terminal's default colours
-  }
+  // The last erase, in the terminal's default colours, also before rmcup:
+  // a terminal may take no notice of the alternate screen (GNU screen
+  // without altscreen, xterm's titeInhibit), and would otherwise be left
+  // black with the game's last clear.
+  sink.add("\x1b[2J\x1b[H");
   sink.add("\x1b[?7h");  // autowrap on
   // Only a terminal that takes shapes had its shape changed.
   if (answers.cursorStyle >= 0 && !terminal.underlineCursor.empty()) {

@@ -16,7 +16,8 @@
 //   Ss (ESC [ 4 SP q)    the steady underline, each time the cursor is shown
 //   ESC [ N SP q         the shape the terminal answered it had (give-back)
 //   Se                   the terminal's own shape, where it did not answer
-//   ESC P $ q SP q ESC \ ask the cursor shape (DECRQSS; take-over)
+//   ESC P $ q SP q ESC \ ask the cursor shape (DECRQSS; take-over; where
+//                        terminfo says xterm or knows shapes)
 //   ESC ] 12 ; ? BEL     ask the cursor colour (take-over)
 //   ESC ] 12 ; c BEL     cursor colour: light grey while the game runs, so the
 //                        underline shows on black cells (take-over); the
@@ -221,8 +222,9 @@ constexpr long controlBytesCapacity = 512;
 long takeOverBytes(const TerminalDescription& terminal, std::span<char> out);
 
 // The bytes that give it back: SGR 0 (and rmacs), a last erase in the
-// default colours where there is no alternate screen, autowrap on, the
-// cursor's shape and colour back, cursor shown, rmcup last.
+// default colours (before rmcup too, for a terminal that ignores the
+// alternate screen), autowrap on, the cursor's shape and colour back,
+// cursor shown, rmcup last.
 long giveBackBytes(const TerminalDescription& terminal, const TerminalAnswers& answers,
                    std::span<char> out);
 

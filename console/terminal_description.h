@@ -39,6 +39,10 @@ struct TerminalDescription {
   // The terminal parses OSC and DCS: the console may ask the cursor shape
   // (DECRQSS) and set the cursor colour (OSC 12). Never on the Linux console.
   bool parsesStringSequences = true;
+  // Besides, the console asks the cursor shape (DECRQSS) only where the
+  // entry says xterm (XT) or describes shapes (Ss): GNU screen sends a DCS
+  // on to the terminal around it as it stands, which prints it as text.
+  bool asksCursorShape = true;
 
   // The line-drawing set, used for the blocks outside UTF-8: enacs, smacs,
   // rmacs, and the characters acsc maps the three blocks to (0 where acsc

@@ -173,6 +173,7 @@ TerminfoReading describeLoaded(const char* term, const char* codeset) {
   bool linuxConsole = linuxConsoleFamily(term);
   if (!linuxConsole) describeCursor(d, xtermLike());
   d.parsesStringSequences = !linuxConsole && xtermLike();
+  d.asksCursorShape = d.parsesStringSequences && (hasFlag("XT") || !capability("Ss").empty());
   describeLineDrawing(d);
   reading.usable = true;
   return reading;

@@ -23,6 +23,10 @@ COLUMNS = 80
 ANSI_TO_PC = (0, 4, 2, 6, 1, 5, 3, 7)
 
 SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+# tmux writes cells drawn from the line-drawing set as SO, the set's
+# character, SI; the game draws its blocks from these three.
+SHIFT_OUT, SHIFT_IN = "\x0e", "\x0f"
+LINE_DRAWING = {"0": "\u2588", "a": "\u2592", "h": "\u2591"}
 OTHER_ESCAPE = re.compile(r"\x1b")
 
 
@@ -51,7 +55,8 @@ def ansi_to_pc(index):
 class _Pen:
     """The attributes tmux says are in effect for the next characters."""
 
-    def __init__(self):
+    def __init__(self, keep_defaults=False):
+        self.keep_defaults = keep_defaults
         self.reset()
 
     def reset(self):
@@ -100,8 +105,9 @@ class _Pen:
             i += 1
 
     def cell(self, char):
-        fg = 7 if self.fg is None else ansi_to_pc(self.fg)
-        bg = 0 if self.bg is None else ansi_to_pc(self.bg)
+        default_fg, default_bg = (None, None) if self.keep_defaults else (7, 0)
+        fg = default_fg if self.fg is None else ansi_to_pc(self.fg)
+        bg = default_bg if self.bg is None else ansi_to_pc(self.bg)
         if self.bold and self.fg is not None and self.fg < 8:
             fg += 8  # bold with a dark colour shows its light form
         if self.reverse:
@@ -109,9 +115,14 @@ class _Pen:
         return Cell(char, fg, bg)
 
 
-def parse(text, rows=ROWS, columns=COLUMNS):
-    """Returns rows x columns cells (0-based lists) from a capture."""
-    pen = _Pen()
+def parse(text, rows=ROWS, columns=COLUMNS, keep_defaults=False):
+    """Returns rows x columns cells (0-based lists) from a capture. With
+    keep_defaults the pane's default colours read as None, not 7 on 0, and
+    so do the cells never written, which the capture leaves out: a black
+    cell the program wrote and one it left to the terminal then differ."""
+    blank = Cell(" ", None, None) if keep_defaults else BLANK
+    pen = _Pen(keep_defaults)
+    line_drawing = False
     grid = []
     lines = text.split("\n")
     if lines and lines[-1] == "":
@@ -127,14 +138,23 @@ def parse(text, rows=ROWS, columns=COLUMNS):
                 continue
             if OTHER_ESCAPE.match(line, pos):
                 raise ValueError(f"unexpected escape in capture: {line[pos:pos + 12]!r}")
-            row.append(pen.cell(line[pos]))
+            if line[pos] in (SHIFT_OUT, SHIFT_IN):
+                line_drawing = line[pos] == SHIFT_OUT
+                pos += 1
+                continue
+            char = line[pos]
+            if line_drawing and char != " ":
+                if char not in LINE_DRAWING:
+                    raise ValueError(f"unexpected line-drawing character {char!r}")
+                char = LINE_DRAWING[char]
+            row.append(pen.cell(char))
             pos += 1
         if len(row) > columns:
             raise ValueError(f"capture line of {len(row)} cells: {line!r}")
-        row.extend([BLANK] * (columns - len(row)))
+        row.extend([blank] * (columns - len(row)))
         grid.append(row)
     while len(grid) < rows:
-        grid.append([BLANK] * columns)
+        grid.append([blank] * columns)
     return Screen(grid)
 
 

@@ -23,8 +23,8 @@ POLL = 0.01
 
 SCRIPT = """\
 trap ':' INT  # Ctrl+C is the game's to act on; the script goes on
-stty -g > before
-sh -c 'echo $$ > game.pid.tmp; mv game.pid.tmp game.pid; exec "$0"' {binary}
+{gate}{prelude}stty -g > before
+sh -c 'echo $$ > game.pid.tmp; mv game.pid.tmp game.pid; exec "$0" "$@"' {command}
 code=$?
 stty -g > after
 echo $code > status.tmp
@@ -45,31 +45,92 @@ class Game:
     """One run of the game in its own tmux server."""
 
     def __init__(self, binary, rows=cells.ROWS, columns=cells.COLUMNS,
-                 terminal="tmux-256color"):
+                 terminal="tmux-256color", game_env=None, prelude="",
+                 inside_screen=False, record=False):
+        """game_env: variables set for the game alone; prelude: shell
+        commands run in the pane before it; inside_screen: the script runs
+        in GNU screen (TERM=screen, defbce off) inside the pane; record:
+        every byte the pane's programs write is kept (see output())."""
         self.binary = os.path.abspath(binary)
         self.rows = rows
         self.columns = columns
         self.dir = tempfile.mkdtemp(prefix="wordsearch-e2e-")
         self.socket = f"wordsearch-e2e-{os.getpid()}-{uuid.uuid4().hex[:10]}"
         self.env = dict(os.environ)
-        for name in ("TMUX", "TMUX_PANE", "LC_ALL", "LC_CTYPE"):
+        for name in ("TMUX", "TMUX_PANE", "LC_ALL", "LC_CTYPE", "STY", "WINDOW"):
             self.env.pop(name, None)
         self.env["LANG"] = "C.UTF-8"
+        command = [self.binary]
+        if game_env:
+            command = ["env", *(f"{k}={v}" for k, v in game_env.items()), *command]
+        gate = ""
+        if record:
+            # The script waits until the pane's output is piped to a file.
+            os.mkfifo(os.path.join(self.dir, "gate"))
+            gate = "read go < gate\n"
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
-            f.write(SCRIPT.format(binary=shlex.quote(self.binary)))
+            f.write(SCRIPT.format(gate=gate, prelude=prelude + "\n" if prelude else "",
+                                  command=" ".join(map(shlex.quote, command))))
+        pane_command = "sh run.sh"
+        if inside_screen:
+            pane_command = self._screen_command()
         try:
-            self._start(rows, columns, terminal)
+            self._start(rows, columns, terminal, pane_command)
+            if record:
+                self._record()
         except BaseException:
             self.close()
             raise
 
-    def _start(self, rows, columns, terminal):
+    def _screen_command(self):
+        """GNU screen with a private socket folder and settings of its own:
+        no erase in colour, no status or messages that would draw on the
+        picture."""
+        self.env["SCREENDIR"] = os.path.join(self.dir, "screen")
+        os.mkdir(self.env["SCREENDIR"], 0o700)
+        rc = os.path.join(self.dir, "screenrc")
+        with open(rc, "w") as f:
+            # autodetach off: screen ends, not detaches, when tmux goes.
+            f.write("startup_message off\ndefbce off\nterm screen\nvbell off\n"
+                    "msgwait 0\nhardstatus off\nautodetach off\n")
+        return f"screen -c {shlex.quote(rc)} sh run.sh"
+
+    def _record(self):
+        self.output_path = os.path.join(self.dir, "output")
+        self.tmux("pipe-pane", "-O", "-t", "e2e", f"cat > {shlex.quote(self.output_path)}")
+        # Opened without blocking, retried until the script waits on it.
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            try:
+                gate = os.open(os.path.join(self.dir, "gate"), os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise Timeout("the script never waited on its gate")
+                time.sleep(POLL)
+        os.write(gate, b"go\n")
+        os.close(gate)
+
+    def output(self, ending, timeout=TIMEOUT):
+        """The bytes written to the pane so far, once they end with ending
+        (the pipe may lag behind the pane)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            with open(self.output_path, "rb") as f:
+                data = f.read()
+            if data.endswith(ending):
+                return data
+            if time.monotonic() > deadline:
+                raise Timeout(f"the output does not end with {ending!r}: {data[-200:]!r}")
+            time.sleep(POLL)
+
+    def _start(self, rows, columns, terminal, pane_command):
         self.tmux("-f", "/dev/null", "-u",
                   "set", "-g", "default-terminal", terminal, ";",
                   "set", "-g", "status", "off", ";",
                   "set", "-g", "exit-empty", "off", ";",
                   "new-session", "-d", "-x", str(columns), "-y", str(rows),
-                  "-s", "e2e", "-c", self.dir, "sh run.sh")
+                  "-s", "e2e", "-c", self.dir, pane_command)
         self.socket_path, *size = self.tmux(
             "display", "-p", "-t", "e2e",
             "#{socket_path} #{pane_width} #{pane_height}").split()
@@ -88,6 +149,9 @@ class Game:
 
     def close(self):
         """Kills the tmux server and anything of ours left in the pane."""
+        if "SCREENDIR" in self.env:
+            subprocess.run(["screen", "-X", "quit"], env=self.env, capture_output=True,
+                           timeout=20)
         subprocess.run(["tmux", "-L", self.socket, "kill-server"],
                        env=self.env, capture_output=True, timeout=20)
         pid = self.game_pid(wait=False)
@@ -124,9 +188,9 @@ class Game:
         if data:
             self.tmux("send-keys", "-t", "e2e", "-H", *(f"{b:02x}" for b in data))
 
-    def screen(self):
+    def screen(self, keep_defaults=False):
         text = self.tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e")
-        return cells.parse(text, self.rows, self.columns)
+        return cells.parse(text, self.rows, self.columns, keep_defaults)
 
     def cursor(self):
         """(row, column, shown) with row and column counted from 1."""

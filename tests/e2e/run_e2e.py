@@ -5,7 +5,8 @@
 puzzle_tables prints the built-in puzzle's tables; the tests that need the
 words, the grid or the answers read them from it.
 
-Exits 77 (reported as skipped) when tmux is not installed.
+Exits 77 (reported as skipped) when tmux is not installed, or when every case
+run skipped itself (GNU screen missing).
 """
 
 import os
@@ -35,7 +36,10 @@ def main():
     game_flow.BINARY = os.path.abspath(args[0])
     suite = unittest.defaultTestLoader.loadTestsFromNames(args[1:])
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    return 0 if result.wasSuccessful() else 1
+    if not result.wasSuccessful():
+        return 1
+    # Every case skipped (a program they need, such as GNU screen, is missing).
+    return SKIP if result.skipped and len(result.skipped) == result.testsRun else 0
 
 
 if __name__ == "__main__":

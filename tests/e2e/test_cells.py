@@ -32,6 +32,10 @@ class ReaderTest(unittest.TestCase):
             (f"{E}36m\u2591\u2592\u2588{E}0m ",
              [Cell("\u2591", 3, 0), Cell("\u2592", 3, 0), Cell("\u2588", 3, 0),
               Cell(" ", 7, 0)]),
+            # the same from the line-drawing set, between SO and SI
+            (f"{E}36m\x0eha0 \x0f0",
+             [Cell("\u2591", 3, 0), Cell("\u2592", 3, 0), Cell("\u2588", 3, 0),
+              Cell(" ", 3, 0), Cell("0", 3, 0)]),
         ]
         for text, expected in cases:
             with self.subTest(text=text):
@@ -59,7 +63,7 @@ class ReaderTest(unittest.TestCase):
 
     def test_unexpected_attributes_are_errors_not_guesses(self):
         for text in (f"{E}5mblink", f"{E}4munderline", f"{E}38;2;1;2;3mrgb",
-                     "\x1b(0x", f"{E}38;5;100mx", "x" * 81):
+                     "\x1b(0x", f"{E}38;5;100mx", "x" * 81, "\x0eq"):
             with self.subTest(text=text):
                 with self.assertRaises(ValueError):
                     cells.parse(text)

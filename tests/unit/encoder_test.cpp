@@ -49,6 +49,8 @@ TEST(TakeOver, BytesPerTerminal) {
   eightColours.colours = 8;
   TerminalDescription linuxLatin1 = linuxConsole();
   linuxLatin1.utf8 = false;
+  TerminalDescription screenLike = eightColours;
+  screenLike.asksCursorShape = false;
   const struct {
     const char* what;
     TerminalDescription terminal;
@@ -59,6 +61,8 @@ TEST(TakeOver, BytesPerTerminal) {
       {"xterm-like with the alternate screen", withAlternateScreen(),
        "\x1b[?1049h\x1b[?7l\x1b[?25l" + asks + greyCursor},
       {"8 colours: the same", eightColours, "\x1b[?7l\x1b[?25l" + asks + greyCursor},
+      {"GNU screen's kind: the colour asked and set, the shape not asked", screenLike,
+       "\x1b[?7l\x1b[?25l\x1b]12;?\x07" + greyCursor},
       {"Linux console in UTF-8: nothing asked, no line-drawing set", linuxConsole(),
        "\x1b[?7l\x1b[?25l"},
       {"Linux console outside UTF-8: the line-drawing set enabled", linuxLatin1,
@@ -87,8 +91,9 @@ TEST(GiveBack, BytesPerTerminal) {
        xtermLikeDescription(), {}, "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[2 q\x1b]112\x07\x1b[?25h"},
       {"the answered shape and colour", xtermLikeDescription(), answered,
        "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[1 q\x1b]12;rgb:0000/ffff/0000\x07\x1b[?25h"},
-      {"alternate screen: no erase, rmcup last", withAlternateScreen(), answered,
-       "\x1b[0m\x1b[?7h\x1b[1 q\x1b]12;rgb:0000/ffff/0000\x07\x1b[?25h\x1b[?1049l"},
+      {"alternate screen: erased all the same (a terminal may ignore smcup), rmcup last",
+       withAlternateScreen(), answered,
+       "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[1 q\x1b]12;rgb:0000/ffff/0000\x07\x1b[?25h\x1b[?1049l"},
       {"a colour answer that is not plain text is not sent back", xtermLikeDescription(),
        {-1, "red\x07\x1b[2J"}, "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[2 q\x1b]112\x07\x1b[?25h"},
       {"Linux console: no shape, no string sequences, even if something answered",

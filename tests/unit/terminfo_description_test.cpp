@@ -29,21 +29,23 @@ struct Usable {
   const char* underlineCursor;
   const char* ownCursor;
   bool parsesStringSequences;
+  bool asksCursorShape;
   char lightShade, mediumShade, fullBlock;  // acsc's glyphs; 0 for none
 };
 
 const Usable usableTerminals[] = {
     // 256 colours are used as 16; no Se-less guesswork: Ss and Se decide.
-    {"xterm-256color", 16, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, 0, 'a', 0},
-    {"xterm", 8, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, 0, 'a', 0},
-    // No Ss, but xterm's cursor and F10 forms: DECSCUSR.
-    {"screen", 8, false, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, 'h', 'a', '0'},
-    {"tmux-256color", 16, false, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, 'h', 'a', '0'},
+    {"xterm-256color", 16, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, true, 0, 'a', 0},
+    {"xterm", 8, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, true, 0, 'a', 0},
+    // No Ss, but xterm's cursor and F10 forms: DECSCUSR. Neither XT nor Ss:
+    // the shape is not asked (GNU screen would print the request).
+    {"screen", 8, false, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, false, 'h', 'a', '0'},
+    {"tmux-256color", 16, false, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, true, 'h', 'a', '0'},
     // The Linux console: no alternate screen, no shape requests, no OSC.
-    {"linux", 8, true, "", "", "", false, 'h', 'a', '0'},
-    {"linux-16color", 16, true, "", "", "", false, 'h', 'a', '0'},
+    {"linux", 8, true, "", "", "", false, false, 'h', 'a', '0'},
+    {"linux-16color", 16, true, "", "", "", false, false, 'h', 'a', '0'},
     // 88 colours; its acsc maps the blocks to its own glyph letters.
-    {"rxvt-unicode", 16, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, 'F', 'a', 'E'},
+    {"rxvt-unicode", 16, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, false, 'F', 'a', 'E'},
 };
 
 class UsableTerminal : public testing::TestWithParam<Usable> {};
@@ -63,6 +65,7 @@ TEST_P(UsableTerminal, DescribedFromItsEntry) {
   EXPECT_EQ(text(d.underlineCursor), expected.underlineCursor);
   EXPECT_EQ(text(d.ownCursor), expected.ownCursor);
   EXPECT_EQ(d.parsesStringSequences, expected.parsesStringSequences);
+  EXPECT_EQ(d.asksCursorShape, expected.asksCursorShape);
   EXPECT_FALSE(d.startLineDrawing.empty());
   EXPECT_FALSE(d.endLineDrawing.empty());
   EXPECT_EQ(d.lightShadeAcs, expected.lightShade);
