@@ -275,7 +275,11 @@ class TerminalDevice final : public Device {
     if (input.revents & POLLIN) {
       ssize_t n = read(STDIN_FILENO, buffer, static_cast<size_t>(capacity));
       if (n > 0) return n;
-      if (n == 0) return -1;  // readable with nothing to read: hung up
+      // Nothing read from a terminal that polled readable is the end only
+      // when it hung up: a live one gives nothing too, for an end-of-file
+      // key read in canonical mode, or right after a stop and continue
+      // switched it to canonical mode and back with keys waiting.
+      if (n == 0) return (input.revents & (POLLHUP | POLLERR)) ? -1 : 0;
       return (errno == EINTR || errno == EAGAIN) ? 0 : -1;
     }
     return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) ? -1 : 0;

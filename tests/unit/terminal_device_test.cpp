@@ -379,6 +379,41 @@ TEST(TerminalDevice, HangUpReadsAsTerminalGone) {
   EXPECT_EQ(run.status, 7);
 }
 
+// A live terminal can poll readable and then give nothing: here an
+// end-of-file key read in canonical mode (someone changed the mode under
+// the game); a stop and continue with keys waiting does the same now and
+// then. Only a hang-up is the end; the game reads on.
+TEST(TerminalDevice, NothingReadFromALiveTerminalIsNotTheEnd) {
+  JobResult run = runOnTerminal(
+      [] {
+        Device* device = openOrDie();
+        termios canonical;
+        tcgetattr(STDIN_FILENO, &canonical);
+        canonical.c_lflag |= ICANON;
+        tcsetattr(STDIN_FILENO, TCSANOW, &canonical);
+        say(device, "canonical");
+        bool keyWaited = false;
+        for (int tries = 0; tries < 300; ++tries) {
+          device->waitForInput(10);
+          pollfd input{STDIN_FILENO, POLLIN, 0};
+          keyWaited = keyWaited || poll(&input, 1, 0) > 0;
+          unsigned char buffer[16];
+          if (device->readInput(buffer, sizeof buffer) < 0) _exit(7);
+          if (keyWaited && poll(&input, 1, 0) == 0) device->endProcess(0);
+        }
+        _exit(8);  // the key never came, or was never read
+      },
+      [](int master, const char*, const std::string& output) {
+        static bool typed = false;
+        if (!typed && output.find("canonical") != std::string::npos) {
+          typed = true;
+          EXPECT_EQ(write(master, "\x04", 1), 1);  // Ctrl+D, the end-of-file key
+        }
+        return true;
+      });
+  EXPECT_EQ(run.status, 0);
+}
+
 // Signals keep interrupting a write that is larger than the terminal's
 // buffer, so it comes back short or with EINTR many times over.
 constexpr long longWrite = 256L * 1024;
