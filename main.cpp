@@ -21,7 +21,8 @@ constexpr char helpText[] =
 
 // The argument as it can go into a message: no control bytes.
 void printArgument(const char* argument) {
-  for (const char* c = argument; *c != '\0'; ++c) std::fputc(*c >= ' ' && *c <= '~' ? *c : '?', stderr);
+  for (const char* c = argument; *c != '\0'; ++c)
+    std::fputc(*c >= ' ' && *c <= '~' ? *c : '?', stderr);
 }
 
 // The game takes no arguments but answers the two every program answers.

@@ -138,8 +138,6 @@ Sequence Encoder::place(int row, int column) {
   return s;
 }
 
-bool Encoder::reversedBlock(const Cell& cell) const { return usesReverse_ && cell.code == 219; }
-
 int Encoder::foregroundCode(int pc) const {
   if (pc < 8) return 30 + ansiOrder[pc];
   return (usesBold_ ? 30 : 90) + ansiOrder[pc - 8];

@@ -180,7 +180,7 @@ class Encoder {
 
   // Whether the cell is a full block shown as a reversed blank (outside
   // UTF-8 without the line-drawing set's block).
-  bool reversedBlock(const Cell& cell) const;
+  bool reversedBlock(const Cell& cell) const { return usesReverse_ && cell.code == 219; }
 
   // The longest colour change this terminal needs (8 for ESC [ 97 ; 47 m,
   // more with bold and reverse).
@@ -189,7 +189,7 @@ class Encoder {
  private:
   int foregroundCode(int pc) const;
   bool unchangedColours(const Pen& pen, const Cell& cell) const {
-    bool reversed = usesReverse_ && cell.code == 219;
+    bool reversed = reversedBlock(cell);
     bool showsForeground = reversed || (cell.code != ' ' && cell.code != 0);
     return pen.background == cell.background &&
            (!showsForeground || pen.foreground == cell.foreground) &&

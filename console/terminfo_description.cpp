@@ -32,13 +32,17 @@ std::string refusalFor(const char* term, Lack lack, int colours = 0) {
     return prefix + "TERM is not set; set it to your terminal's type, such as " + suggestion;
   std::string name = "terminal " + printable(term);
   if (lack == Lack::entry)
-    return prefix + name + " has no terminfo entry; set TERM to your terminal's type, such as " + suggestion;
+    return prefix + name + " has no terminfo entry; set TERM to your terminal's type, such as " +
+           suggestion;
   if (lack == Lack::cursorAddressing)
-    return prefix + name + " cannot move its cursor; the game needs a terminal such as " + suggestion;
+    return prefix + name + " cannot move its cursor; the game needs a terminal such as " +
+           suggestion;
   if (lack == Lack::ansi)
-    return prefix + name + " does not take ANSI (ECMA-48) cursor and colour sequences; the game needs " +
+    return prefix + name +
+           " does not take ANSI (ECMA-48) cursor and colour sequences; the game needs " +
            "a terminal such as " + suggestion;
-  std::string what = colours <= 0 ? "has no colours" : "has only " + std::to_string(colours) + " colours";
+  std::string what =
+      colours <= 0 ? "has no colours" : "has only " + std::to_string(colours) + " colours";
   return prefix + name + " " + what + "; the game needs a colour terminal such as " + suggestion;
 }
 
@@ -61,7 +65,8 @@ std::string withoutPadding(std::string_view text) {
     if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
       size_t end = text.find('>', i);
       if (end != std::string_view::npos &&
-          text.substr(i + 2, end - i - 2).find_first_not_of("0123456789.*/") == std::string_view::npos) {
+          text.substr(i + 2, end - i - 2).find_first_not_of("0123456789.*/") ==
+              std::string_view::npos) {
         i = end;
         continue;
       }
@@ -97,13 +102,16 @@ bool takesAnsiSequences() {
   std::string_view ansiColour = capability("setaf");
   // Red: 1 in ANSI's order, 4 in setf's; \e[31m, \e[38;5;1m, \e[31;22m...
   std::string red = !ansiColour.empty() ? expanded(ansiColour, 1) : expanded(capability("setf"), 4);
-  return expanded(capability("cup"), 0, 0) == "\x1b[1;1H" && red.starts_with("\x1b[") && red.ends_with("m");
+  return expanded(capability("cup"), 0, 0) == "\x1b[1;1H" && red.starts_with("\x1b[") &&
+         red.ends_with("m");
 }
 
 // Pairs go together: switching on what cannot be switched off is worse
 // than not switching at all.
-void storePair(ControlString& on, std::string_view onText, ControlString& off, std::string_view offText) {
-  if (onText.empty() || offText.empty() || !store(on, onText) || !store(off, offText)) on = off = {};
+void storePair(ControlString& on, std::string_view onText, ControlString& off,
+               std::string_view offText) {
+  if (onText.empty() || offText.empty() || !store(on, onText) || !store(off, offText))
+    on = off = {};
 }
 
 // The Linux console and its relatives: the name says so, or the entry sets
@@ -152,7 +160,8 @@ void describeLineDrawing(TerminalDescription& d) {
 }
 
 bool isUtf8(const char* codeset) {
-  return codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+  return codeset != nullptr &&
+         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
 }
 
 // Reads the entry loaded by setupterm.
@@ -169,10 +178,12 @@ TerminfoReading describeLoaded(const char* term, const char* codeset) {
   d.colours = colours >= 16 ? 16 : 8;
   d.backgroundColourErase = hasFlag("bce");
   d.utf8 = isUtf8(codeset);
-  storePair(d.enterAlternateScreen, capability("smcup"), d.leaveAlternateScreen, capability("rmcup"));
+  storePair(d.enterAlternateScreen, capability("smcup"), d.leaveAlternateScreen,
+            capability("rmcup"));
   bool linuxConsole = linuxConsoleFamily(term);
-  if (!linuxConsole) describeCursor(d, xtermLike());
-  d.parsesStringSequences = !linuxConsole && xtermLike();
+  bool xterm = xtermLike();
+  if (!linuxConsole) describeCursor(d, xterm);
+  d.parsesStringSequences = !linuxConsole && xterm;
   d.asksCursorShape = d.parsesStringSequences && (hasFlag("XT") || !capability("Ss").empty());
   describeLineDrawing(d);
   reading.usable = true;
@@ -187,7 +198,8 @@ TerminfoReading describeTerminal(const char* term, const char* codeset) {
   TERMINAL* before = cur_term;  // put back afterwards, for a caller that has one
   // With an error out-parameter setupterm neither prints nor exits; with
   // no descriptor it reads nothing from the terminal itself.
-  if (setupterm(term, -1, &error) != 0 || error != 1) return {false, {}, refusalFor(term, Lack::entry)};
+  if (setupterm(term, -1, &error) != 0 || error != 1)
+    return {false, {}, refusalFor(term, Lack::entry)};
   TerminfoReading reading = describeLoaded(term, codeset);
   del_curterm(cur_term);
   set_curterm(before);
