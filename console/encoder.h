@@ -72,8 +72,8 @@ struct Sequence {
   }
   void add(const Sequence& more) { add(more.view()); }
   void number(int n);
-  // ESC [ n final, with n left out when it is the default 1.
-  void csi(int n, char final);
+  // ESC [ n final, n left out when it is the default 1 (and oneLeftOut).
+  void csi(int n, char final, bool oneLeftOut = true);
 };
 
 // Fills a caller's fixed buffer; what does not fit is dropped and noted.
@@ -164,17 +164,21 @@ class Encoder {
 
   // The terminal's own colours, the cursor hidden, the screen erased in
   // those colours (the size message's background).
-  static Sequence blankInDefaultColours();
+  Sequence blankInDefaultColours() const;
   // The terminal's own colours, the screen erased in them, the cursor home.
-  static Sequence eraseInDefaultColours();
+  Sequence eraseInDefaultColours() const;
 
   // Whether the cell is a full block shown as a reversed blank (outside
   // UTF-8 without the line-drawing set's block).
   bool reversedBlock(const Cell& cell) const { return usesReverse_ && cell.code == 219; }
 
   // The longest colour change this terminal needs (8 for ESC [ 97 ; 47 m,
-  // more with bold and reverse).
-  int longestColourChange() const { return 8 + (usesBold_ ? 3 : 0) + (usesReverse_ ? 3 : 0); }
+  // more with bold, reverse and SGR 0 before them).
+  int longestColourChange() const {
+    bool resets = (usesBold_ && !terminal_.boldOffAlone) ||
+                  (usesReverse_ && !terminal_.reverseOffAlone);
+    return 8 + (usesBold_ ? 3 : 0) + (usesReverse_ ? 3 : 0) + (resets ? 2 : 0);
+  }
 
  private:
   int foregroundCode(int pc) const;
@@ -186,6 +190,7 @@ class Encoder {
            (!usesBold_ || !showsForeground || pen.bold == (cell.foreground >= 8)) &&
            (!usesReverse_ || pen.reverse == int(reversed));
   }
+  bool resetFirst(const Pen& pen, const Cell& cell, bool showsForeground) const;
   Sequence changeColours(Pen& pen, const Cell& cell) const;
   void anyCell(ByteSink& out, Pen& pen, const Cell& cell) const;
 
