@@ -13,10 +13,9 @@
 #include <string>
 #include <string_view>
 
-class Device;
+#include "console/screen_size.h"
 
-constexpr int screenRows = 25;
-constexpr int screenColumns = 80;
+class Device;
 
 constexpr char lightShade = '\xB0';   // code 176
 constexpr char mediumShade = '\xB1';  // code 177
