@@ -1,4 +1,4 @@
-# `make help` lists the targets. BUILD picks the build folder, CMAKE_FLAGS
+# `make` builds the game; `make help` lists the targets. BUILD picks the build folder, CMAKE_FLAGS
 # passes options to CMake, PREFIX and DESTDIR place an install.
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -6,10 +6,15 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 
-.PHONY: help play test bench build configure clean package install uninstall
+.PHONY: all help play test bench build configure clean package install uninstall
+
+# The game and its compressed documents: what `make install` puts in place.
+all: configure
+	@cmake --build $(BUILD) --target wordsearch compressed_docs -j$$(nproc)
 
 help:
-	@echo "make play       build the game (no test packages needed) and start it"
+	@echo "make            build the game alone (no test packages needed)"
+	@echo "make play       build the game alone and start it"
 	@echo "make test       build everything and run every test through CTest"
 	@echo "make build      build the game, the tests and the benchmarks"
 	@echo "make bench      build and run the benchmarks"
@@ -54,14 +59,12 @@ package:
 
 # The program, its manual page, the licence and changelog, the menu entry
 # and its icon, under PREFIX; DESTDIR stages the whole tree elsewhere.
-install: configure
-	@cmake --build $(BUILD) --target wordsearch compressed_docs -j$$(nproc)
+install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Removes exactly the files an install with this PREFIX puts in place (found
 # by installing into a scratch folder), then the folder of its own docs.
-uninstall: configure
-	@cmake --build $(BUILD) --target wordsearch compressed_docs -j$$(nproc)
+uninstall: all
 	@scratch=$$(mktemp -d) && \
 	  DESTDIR="$$scratch" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
 	  (cd "$$scratch" && find . -type f) | sed 's|^\./|/|' | while read -r file; do \
