@@ -11,9 +11,11 @@ master side, and the terminal's settings are compared before and after.
 import os
 import pty
 import select
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import unittest
 
@@ -26,9 +28,11 @@ SUGGESTION = "xterm-256color"
 class Run:
     """One run of the program on a fresh pseudo-terminal."""
 
-    def __init__(self, args=(), term=None, wait_for_output=False):
+    def __init__(self, args=(), term=None, wait_for_output=False, terminfo=None):
         master, slave = pty.openpty()
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+        if terminfo is not None:
+            env["TERMINFO"] = terminfo
         if term is not None:
             env["TERM"] = term
         before = termios.tcgetattr(slave)
@@ -86,6 +90,31 @@ class RefusalTest(unittest.TestCase):
                 self.assertEqual(run.stderr, line + "\n")
                 self.assertEqual(run.terminal, b"")
                 self.assertTrue(run.settings_kept)
+
+    def test_an_entry_with_string_parameters_is_refused(self):
+        # tiparm would read the number given for a %s as an address.
+        tic = shutil.which("tic")
+        self.assertIsNotNone(tic, "tic is missing (Debian package ncurses-bin)")
+        entries = ("ws-string-shape|Ss takes a string,\n"
+                   "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setaf=\\E[3%p1%dm, kf10=\\E[21~,\n"
+                   "\tXT, Ss=\\E[%p1%s q, Se=\\E[2 q,\n"
+                   "ws-string-colour|setaf takes a string,\n"
+                   "\tsetaf=\\E[3%p1%sm, Ss@, use=ws-string-shape,\n")
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "entries.src"), "w") as f:
+                f.write(entries)
+            subprocess.run([tic, "-x", "-o", folder, os.path.join(folder, "entries.src")],
+                           check=True, capture_output=True)
+            for term, capability in [("ws-string-shape", "Ss"), ("ws-string-colour", "setaf")]:
+                with self.subTest(term=term):
+                    run = Run(term=term, terminfo=folder)
+                    self.assertEqual(run.status, 1)
+                    self.assertEqual(run.stderr,
+                                     f'wordsearch: terminal "{term}" has a terminfo entry the game '
+                                     f"cannot use (its {capability} takes a string); the game needs "
+                                     f"a terminal such as {SUGGESTION}\n")
+                    self.assertEqual(run.terminal, b"")
+                    self.assertTrue(run.settings_kept)
 
     def test_a_usable_terminal_is_taken(self):
         # The same reading of the terminal sees what a taken terminal gets.
