@@ -140,7 +140,7 @@ void describeCursor(TerminalDescription& d, bool xterm) {
     std::string own = back.empty() ? expanded(shape, 2) : std::string(back);  // 2: steady block
     storePair(d.underlineCursor, underline, d.ownCursor, own);
   } else if (xterm) {
-    storePair(d.underlineCursor, "\x1b[4 q", d.ownCursor, "\x1b[2 q");
+    useXtermCursorShapes(d);
   }
 }
 

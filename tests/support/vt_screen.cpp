@@ -7,8 +7,6 @@ namespace {
 // ANSI colour order to PC colour number (the mapping is its own inverse).
 constexpr int pcOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool isBlank(unsigned char code) { return code == ' ' || code == 0; }
-
 bool looksAlike(const Cell& shown, const Cell& model) {
   if (shown.background != model.background) return false;
   if (isBlank(model.code)) return isBlank(shown.code);
