@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/terminal_device.h"
 #include "game/start_up.h"
 
@@ -42,7 +43,7 @@ constexpr char versionText[] =
 // The argument as it can go into a message: no control bytes.
 void printArgument(const char* argument) {
   for (const char* c = argument; *c != '\0'; ++c)
-    std::fputc(*c >= ' ' && *c <= '~' ? *c : '?', stderr);
+    std::fputc(isPrintableAscii(static_cast<unsigned char>(*c)) ? *c : '?', stderr);
 }
 
 int refuse(const char* argument) {

@@ -1,7 +1,7 @@
 // One character cell of the screen model, and the model.
 #pragma once
 
-#include "console/console.h"  // the screen's size
+#include "console/screen_size.h"
 
 struct Cell {
   unsigned char code = ' ';        // PC character code

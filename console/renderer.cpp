@@ -273,6 +273,7 @@ std::span<const char> Renderer::render(const ScreenModel& model, int cursorRow, 
 
   std::memcpy(front_, model, sizeof front_);
   frontValid_ = true;
+  lastRenderCleared_ = cleared_;
   cleared_ = false;
   pen_ = e.pen();
   // Cut short (control strings far longer than any terminal's): what was

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/cp437.h"
+
 // Last: <term.h> defines a macro for every capability name (lines, bell...).
 #include <term.h>
 
@@ -19,7 +21,7 @@ constexpr const char* suggestion = "xterm-256color";
 std::string printable(const char* text) {
   std::string shown;
   for (const char* c = text; *c != '\0' && shown.size() < 40; ++c)
-    shown += (*c >= ' ' && *c <= '~') ? *c : '?';
+    shown += isPrintableAscii(static_cast<unsigned char>(*c)) ? *c : '?';
   if (std::strlen(text) > 40) shown += "...";
   return "\"" + shown + "\"";
 }
