@@ -69,7 +69,7 @@ EMULATORS = {e.name: e for e in (
 # Faults of today's game, or of the emulator, by emulator and check, with
 # the reason: each must still fail, so that a fix is noticed and its check
 # turned on.
-SHAPE = "the shape is not asked there, and the steady block given back is not the shell's"
+SHAPE = "the shape cannot be asked there, and what is given back is not the shell's"
 KNOWN_FAULTS = {
     **{(name, "grows to 80 x 25"): "the game does not ask to grow"
        for name in ("urxvt", "mlterm", "xfce4-terminal", "konsole")},
@@ -78,7 +78,10 @@ KNOWN_FAULTS = {
        for name in ("urxvt", "st", "alacritty", "konsole")},
     ("urxvt", "emulator's own cursor given back"):
         "it can neither report nor reset its cursor colour: the game's grey stays",
-    ("alacritty", "cursor_colour given back"): "OSC 112 does not reset it: the game's grey stays",
-    ("alacritty", "emulator's own cursor given back"): "the game's grey cursor colour stays",
-    ("mlterm", "emulator's own cursor given back"): "no cursor after F10 on the size notice",
+    **{("alacritty", check): "it answers OSC 12 ? with the colour set after the question "
+       "in the same write: the game gives back its own grey"
+       for check in ("cursor_colour given back", "emulator's own cursor given back")},
+    **{("mlterm", check): "it drops the sequence after an OSC 112 ended by BEL (not by ST): "
+       "the shell's shape is not given back"
+       for check in ("shape given back (shell's bar cursor)", "shell's bar cursor given back")},
 }

@@ -227,7 +227,8 @@ class Run:
         self.check("exit status 0", status.strip() == "0", status.strip())
         self.check("terminal answers after", after["answered"], "")
         for name in ("size", "text_area", "foreground", "background", "cursor_colour", "shape"):
-            self.check(f"{name} given back", after[name] == self.before[name],
+            what = f"{name} given back" + (f" ({shape} cursor)" if name == "shape" else "")
+            self.check(what, after[name] == self.before[name],
                        f"before {self.before[name]}, after {after[name]}")
         rows = self.before["size"][0]
         cursor = (2, 15)
