@@ -369,6 +369,8 @@ def main():
         driver.require("tmux", "tmux")
     except driver.MissingTool as missing:
         sys.exit(f"FAILED: {missing}")
+    # Names may come as robust_test.Class, as the build lists them.
+    args = [arg.removeprefix("robust_test.") for arg in args]
     program = unittest.main(argv=[sys.argv[0], *args], exit=False, verbosity=2)
     for line in measured:
         print("measured:", line)
