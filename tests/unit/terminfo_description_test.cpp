@@ -89,7 +89,7 @@ std::string movesAndModes(const TerminalDescription& d) {
   };
   auto shown = [](const ControlString& s) {
     std::string text;
-    for (char c : s.view()) text += c == '\x1b' ? std::string("\\E") : std::string(1, c);
+    for (char c : s.view()) text += c == '\x1b' ? std::string("^[") : std::string(1, c);
     return text;
   };
   add(d.columnAddress, "CHA");
@@ -109,7 +109,7 @@ std::string movesAndModes(const TerminalDescription& d) {
 
 TEST(TerminfoDescription, MovesAttributesAndModesAreTheEntrys) {
   const std::string xtermLike = movesAndModes(xtermLikeDescription());
-  const std::string decModes = " cursor=\\E[?25l/\\E[?25h wrap=\\E[?7l/\\E[?7h";
+  const std::string decModes = " cursor=^[[?25l/^[[?25h wrap=^[[?7l/^[[?7h";
   const struct {
     const char* term;
     std::string expected;
@@ -118,15 +118,15 @@ TEST(TerminfoDescription, MovesAttributesAndModesAreTheEntrys) {
       {"xterm-256color", xtermLike},
       // DECTCEM alone out of the console's civis and cnorm; ED 2 all the same.
       {"linux", "CHA VPA CUU/CUD/CUF/CUB CR/LF/BS defaults bold SGR22 SGR27 ED2 bce "
-                "clear=\\E[H\\E[J" + decModes},
+                "clear=^[[H^[[J" + decModes},
       // No rmam, but xterm's kind: DECAWM.
       {"tmux-256color", "CHA VPA CUU/CUD/CUF/CUB CR/LF/BS defaults bold SGR22 SGR27 ED2 "
-                        "clear=\\E[H\\E[J" + decModes},
+                        "clear=^[[H^[[J" + decModes},
       // Emacs' term: no hpa, vpa, civis, rmam; bold goes off by SGR 0 only.
-      {"eterm-color", "CUU/CUD/CUF/CUB CR/LF/BS bold SGR27 clear=\\E[H\\E[J cursor=/ wrap=/"},
+      {"eterm-color", "CUU/CUD/CUF/CUB CR/LF/BS bold SGR27 clear=^[[H^[[J cursor=/ wrap=/"},
   };
   ASSERT_EQ(xtermLike, "CHA VPA CUU/CUD/CUF/CUB CR/LF/BS defaults bold SGR22 SGR27 ED2 bce "
-                       "clear=\\E[H\\E[2J" + decModes);
+                       "clear=^[[H^[[2J" + decModes);
   for (const auto& c : cases) {
     ASSERT_TRUE(installed(c.term)) << c.term << " has no terminfo entry here (Debian's ncurses-term)";
     TerminfoReading reading = describeTerminal(c.term, "UTF-8");
