@@ -783,6 +783,24 @@ TEST(TerminalDevice, SignalsBlockedByTheParentAreLetIn) {
   }
 }
 
+// What runs at the exit after the give-back (a sanitizer's check at exit,
+// which stops and traces the process and can wait for ever when a hang-up's
+// SIGCONT comes meanwhile) runs with the signals let in again: the hang-up
+// then ends the process instead of waiting behind the mask.
+TEST(TerminalDevice, HangUpDuringTheExitStillEndsTheProcess) {
+  JobResult run = runOnTerminal([] {
+    Device* device = openOrDie();
+    std::atexit([] {
+      raise(SIGHUP);
+      usleep(2000000);  // the check at exit, hanging
+      _exit(91);
+    });
+    device->endProcess(0);
+  });
+  EXPECT_EQ(run.status, killedBy + SIGHUP);
+  EXPECT_EQ(run.output, start + restore);
+}
+
 // A frame of colour changes far larger than the terminal's buffer.
 std::string longFrame() {
   std::string frame;
