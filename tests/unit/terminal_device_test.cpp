@@ -661,6 +661,7 @@ bool rawNow() {
 // own settings in place meanwhile (keys would echo over the grid and wait
 // for Enter). Once continued the game takes the terminal again, whole.
 TEST(TerminalDevice, StopTheGameCannotCatchThenContinueTakesTheTerminalAgain) {
+  const std::string taken = start + "before" + start + "raw, repaint" + restore;
   for (int signal : {SIGSTOP, SIGTTIN, SIGTTOU}) {
     SCOPED_TRACE(strsignal(signal));
     jobSignal = signal;
@@ -676,7 +677,7 @@ TEST(TerminalDevice, StopTheGameCannotCatchThenContinueTakesTheTerminalAgain) {
     });
     shellPlan = {};
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, start + "before" + start + "raw, repaint" + restore);
+    EXPECT_EQ(run.output, taken);
   }
 }
 
@@ -804,7 +805,7 @@ TEST(TerminalDevice, HangUpDuringTheExitStillEndsTheProcess) {
 // A frame of colour changes far larger than the terminal's buffer.
 std::string longFrame() {
   std::string frame;
-  while (frame.size() < 256 * 1024) frame += "\x1b[1;31mword\x1b[0m\x1b[12;34H";
+  while (frame.size() < size_t{256} * 1024) frame += "\x1b[1;31mword\x1b[0m\x1b[12;34H";
   return frame;
 }
 
