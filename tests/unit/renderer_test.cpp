@@ -330,8 +330,8 @@ TEST_F(RendererTest, CutRenderIsFollowedByAWholeRepaint) {
   setControl(t.startLineDrawing, enter + "\x1b(0");
   setControl(t.endLineDrawing, leave);
   renderer.setTerminal(t);
-  for (int r = 0; r < screenRows; ++r)
-    for (int c = 0; c < screenColumns; ++c) model[r][c] = cell(c % 2 ? 'x' : 219, 7, 0);
+  for (auto& line : model)
+    for (int c = 0; c < screenColumns; ++c) line[c] = cell(c % 2 ? 'x' : 219, 7, 0);
   std::span<const char> out = renderer.render(model, 1, 1, true);
   const std::string cut(out.data(), out.size());
   ASSERT_GT(static_cast<long>(cut.size()), Renderer::maxRenderBytes - 200);
