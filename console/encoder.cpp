@@ -256,7 +256,7 @@ void cursorShown(ByteSink& out, const TerminalDescription&, const TerminalAnswer
 }
 
 void cursorShapeAsked(ByteSink& out, const TerminalDescription& t) {
-  if (t.parsesStringSequences && t.asksCursorShape) out.add("\x1bP$q q\x1b\\");  // DECRQSS
+  if (takeOverAsksCursorShape(t)) out.add("\x1bP$q q\x1b\\");  // DECRQSS
 }
 // The shape the terminal answered, else its own (Se). Only a terminal that
 // takes shapes had its shape changed.

@@ -205,6 +205,16 @@ struct TerminalAnswers {
 // 64 bytes each).
 constexpr long controlBytesCapacity = 512;
 
+// The questions the take-over asks: the cursor's shape (DECRQSS), where
+// the terminal parses string sequences and says xterm or knows shapes, and
+// its colour (OSC 12), wherever it parses them. The answers are given back.
+inline bool takeOverAsksCursorShape(const TerminalDescription& terminal) {
+  return terminal.parsesStringSequences && terminal.asksCursorShape;
+}
+inline bool takeOverAsksCursorColour(const TerminalDescription& terminal) {
+  return terminal.parsesStringSequences;
+}
+
 // The bytes that take the terminal over: every terminal mode entered.
 // Returns the length written to out (cut where out is too small).
 long takeOverBytes(const TerminalDescription& terminal, std::span<char> out);
