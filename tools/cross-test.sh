@@ -45,10 +45,14 @@ if [ ! -f "$sysroot/.complete" ]; then
   : >"$apt/status"
   release=$(. /etc/os-release && echo "$VERSION_CODENAME")
   mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+  security=${DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
+  keys=/usr/share/keyrings/debian-archive-keyring.gpg
+  signed=""
+  [ -f "$keys" ] && signed="[signed-by=$keys] "
   cat >"$apt/sources.list" <<EOF
-deb $mirror $release main
-deb $mirror $release-updates main
-deb ${DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security} $release-security main
+deb $signed$mirror $release main
+deb $signed$mirror $release-updates main
+deb $signed$security $release-security main
 EOF
   options=(-q -o "APT::Architecture=$arch" -o "APT::Architectures::=$arch"
            -o "Dir::State::Lists=$apt/lists" -o "Dir::State::status=$apt/status"
