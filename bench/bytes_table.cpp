@@ -15,8 +15,8 @@
 #include "bench/frame_renderers.h"
 #include "bench/recording_device.h"
 #include "bench/scripted_game.h"
-#include "bench/screen_emulator.h"
 #include "console/renderer.h"
+#include "tests/support/vt_screen.h"
 
 namespace {
 constexpr double ncursesRatioTarget = 0.9;
@@ -104,35 +104,22 @@ Streams renderAll(const std::vector<Frame>& frames, bool& cursesOk) {
   return s;
 }
 
-// A blank's foreground never shows, so renderers may leave it as it falls.
-bool looksSame(const ScreenModel& a, const ScreenModel& b) {
-  for (int r = 0; r < screenRows; ++r)
-    for (int c = 0; c < screenColumns; ++c) {
-      const Cell& x = a[r][c];
-      const Cell& y = b[r][c];
-      bool same = x.code == ' ' ? y.code == ' ' && x.background == y.background : x == y;
-      if (!same) return false;
-    }
-  return true;
-}
-
 // Feeds a stream frame by frame into an emulator; counts frames whose
 // picture or shown cursor differs from the model.
 int badFrames(const std::vector<Frame>& frames, const std::vector<std::string>& bytes,
               size_t offset, const char* who) {
-  ScreenEmulator emulator;
-  for (size_t i = 0; i < offset; ++i) emulator.feed(bytes[i]);
+  VtScreen terminal = VtScreen::lenient();
+  for (size_t i = 0; i < offset; ++i) terminal.feed(bytes[i]);
   int bad = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
-    emulator.feed(bytes[i + offset]);
+    terminal.feed(bytes[i + offset]);
     const Frame& f = frames[i];
-    bool same = looksSame(emulator.cells, f.screen) &&
-                emulator.cursorShown == f.cursorShown &&
+    bool same = terminal.showsModel(f.screen) && terminal.cursorVisible == f.cursorShown &&
                 (!f.cursorShown ||
-                 (emulator.row == f.cursorRow - 1 && emulator.column == f.cursorColumn - 1));
+                 (terminal.cursorRow == f.cursorRow && terminal.cursorColumn == f.cursorColumn));
     if (!same && bad++ == 0)
       std::printf("  %s: frame %zu is not drawn right (cursor %d,%d shown %d; model %d,%d shown %d)\n",
-                  who, i, emulator.row + 1, emulator.column + 1, emulator.cursorShown,
+                  who, i, terminal.cursorRow, terminal.cursorColumn, terminal.cursorVisible,
                   f.cursorRow, f.cursorColumn, f.cursorShown);
   }
   return bad;

@@ -16,7 +16,7 @@ void startPuzzle(MemoryDevice& device) {
   startConsole(device);
   initWordList();
   initGrid();
-  puzzleColour = benchColour;
+  setPuzzleColour(benchColour);
   setColour(puzzleColourNumber(), 0);
   clearScreen();
   flushOutput();
@@ -58,17 +58,17 @@ void drawingAfterMatch(benchmark::State& state) {
   int word = 1;
   for (auto _ : state) {
     state.PauseTiming();
-    foundFlags[word] = 0;
+    puzzle.foundFlags[word] = 0;
     drawPuzzleScreen();
     flushOutput();
     device.output.clear();
     state.ResumeTiming();
-    foundFlags[word] = 1;
+    puzzle.foundFlags[word] = 1;
     drawPuzzleScreen();
     flushOutput();
     benchmark::DoNotOptimize(device.output.data());
     bytes = static_cast<long>(device.output.size());
-    word = word % puzzleWords + 1;
+    word = word % wordCount + 1;
   }
   countBytes(state, device, bytes);
 }

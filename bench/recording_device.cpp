@@ -17,7 +17,6 @@ void RecordingDevice::script(std::vector<std::string> keys) {
   keys_ = std::move(keys);
   keysGiven = 0;
   sawEmpty_ = false;
-  clearsSeen_ = 0;  // the next startConsole counts clears from 0
 }
 
 long RecordingDevice::readInput(unsigned char* buffer, long capacity) {
@@ -46,12 +45,6 @@ void RecordingDevice::mark(int newLabel) {
   marked_ = true;
 }
 
-bool RecordingDevice::takeClearHint(Cell& blank) {
-  bool cleared = console.clearCount != clearsSeen_;
-  clearsSeen_ = console.clearCount;
-  blank = console.lastClearBlank;
-  return cleared;
-}
 
 bool RecordingDevice::writeOutput(const char* data, long length) {
   ++writes;
@@ -63,7 +56,7 @@ bool RecordingDevice::writeOutput(const char* data, long length) {
   frame.label = label;
   frame.firstAfterMark = marked_;
   marked_ = false;
-  frame.cleared = takeClearHint(frame.clearBlank);
+  frame.cleared = console.renderer.lastRenderCleared(frame.clearBlank);
   frame.bytes.assign(data, static_cast<size_t>(length));
   return true;
 }

@@ -40,12 +40,7 @@ class RecordingDevice : public MemoryDevice {
   size_t keysGiven = 0;
 
  private:
-  // True when the game cleared the screen since the previous frame; blank is
-  // the cell the last clear left. The console counts its clears for this.
-  bool takeClearHint(Cell& blank);
-
   std::vector<std::string> keys_;
-  long clearsSeen_ = 0;
   bool sawEmpty_ = false;
   bool marked_ = false;
   long emptyReads_ = 0;

@@ -56,8 +56,8 @@ void routinesBody(RecordingDevice& device) {
   for (;;) {
     device.mark(label);
     drawPuzzleScreen();
-    readSelection();
-    if (matchSelection()) {
+    const Selection selection = readSelection();
+    if (matchSelection(selection)) {
       if (checkCompletion()) break;
       label = labelDrawAfterMatch;
     } else {
@@ -88,7 +88,7 @@ void appendWalk(std::vector<std::string>& keys, int& row, int& column, int toRow
 
 std::vector<std::string> scriptedKeys() {
   std::vector<std::string> keys = {anyKey, anyKey, anyKey, "1", "2", enter};
-  for (int k = 1; k <= puzzleWords; ++k) {
+  for (int k = 1; k <= wordCount; ++k) {
     const AnswerEntry& e = answerTable[k];
     appendSelection(keys, e.firstRow, e.firstColumn, e.lastRow, e.lastColumn);
     if (k == 3) {

@@ -1,7 +1,7 @@
 // One character cell of the screen model, and the model.
 #pragma once
 
-#include "console/console.h"  // the screen's size
+#include "console/screen_size.h"
 
 struct Cell {
   unsigned char code = ' ';        // PC character code
@@ -12,3 +12,11 @@ struct Cell {
 };
 
 using ScreenModel = Cell[screenRows][screenColumns];
+
+// A cell that shows no character: only its background is seen.
+inline bool isBlank(unsigned char code) { return code == ' ' || code == 0; }
+
+// A blank of a background (its foreground never shows).
+inline Cell blankCell(int background) {
+  return Cell{' ', 7, static_cast<unsigned char>(background)};
+}

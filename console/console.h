@@ -2,9 +2,10 @@
 // also the print position, a key queue, one line-input operation, the F10
 // trap, the random-number generator and the end of the program.
 //
-// This is all the game ever calls. Every operation except endProgram first
-// services the F10 trap: if F10 was pressed after armF10Trap and a handler is
-// set, the handler runs in place of the operation (once per run).
+// This is all the game ever calls. Every operation here except startConsole,
+// roundHalfEven (which only computes) and endProgram first services the F10
+// trap: if F10 was pressed after armF10Trap and a handler is set, the
+// handler runs in place of the operation (once per run).
 //
 // Character codes are those of the PC character set (code page 437): text is
 // a string of bytes, 32..126 as ASCII and 176, 177, 219 as the shade blocks.
@@ -13,10 +14,9 @@
 #include <string>
 #include <string_view>
 
-class Device;
+#include "console/screen_size.h"
 
-constexpr int screenRows = 25;
-constexpr int screenColumns = 80;
+class Device;
 
 constexpr char lightShade = '\xB0';   // code 176
 constexpr char mediumShade = '\xB1';  // code 177

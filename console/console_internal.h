@@ -11,22 +11,21 @@
 // end of input, a failed write), as SIGHUP would give.
 constexpr int terminalGoneStatus = 129;
 
+// Rows 1 to 24 form the text window that line ends scroll; row 25 never
+// scrolls.
+constexpr int textWindowRows = 24;
+
 // Print rules. placeCharacter puts one code at the print position (a line
 // end first when the line is full); lineEnd goes to column 1 of the next row
-// (rows 1 to 24 scroll; row 25 never does); fitRule starts a new line first
-// when length characters will not fit in what is left of the row.
+// (rows 1 to 24 scroll; row 25 never does); printLine prints text with the
+// fit rule: a new line first when the text will not fit in what is left of
+// the row.
 void placeCharacter(unsigned char code);
 void lineEnd();
-void fitRule(long length);
 void printLine(std::string_view text, bool withLineEnd);
 
 // A blank in the current colours (the background taken modulo 8).
 Cell blankCell();
-
-// Reads what the player typed, without waiting: F10 goes to the trap once it
-// is armed, every other key to the queue. Stops reading while the queue is
-// full, so nothing is dropped.
-void readKeyboard();
 
 // Sleeps until a key or a signal comes (or a held lone Esc is due), then
 // reads and resolves a held Esc that has timed out.
@@ -40,7 +39,9 @@ void waitForKeyboardTakingNoKeys();
 // Takes the next queued key; false when none is queued.
 bool takeKey(Key& key);
 
-// Reads the keyboard, then runs the F10 handler if the trap is armed, has a
+// Reads what the player typed, without waiting (F10 to the trap once it is
+// armed, every other key to the queue, nothing read while the queue is
+// full), then runs the F10 handler if the trap is armed, has a
 // handler and is pending (once per run).
 void serviceTrap();
 

@@ -4,6 +4,7 @@
 
 #include "console/cell.h"
 #include "console/key_decoder.h"
+#include "console/number_grammar.h"
 #include "console/renderer.h"
 
 class Device;
@@ -13,9 +14,6 @@ class Device;
 // only a wait that takes no keys (the size wait) reads on and drops the keys
 // that do not fit, so that F10 and Ctrl+C still get through.
 constexpr int keyQueueCapacity = 4096;
-
-// inputNumber's longest line; further typing is ignored.
-constexpr int longestInputLine = 255;
 
 // The line inputNumber is reading and where each of its characters was
 // echoed, so Backspace can blank the right cell even after the echo scrolled.
@@ -41,11 +39,6 @@ struct ConsoleState {
   bool cursorVisible = false;
   bool lineInputWaiting = false;  // inputNumber shows the cursor while it waits
   TypedLine typedLine;
-
-  // Every clearScreen counts here with the blank it left, so a second
-  // renderer fed the same frames (the benchmark's) can take the same hint.
-  long clearCount = 0;
-  Cell lastClearBlank{};
 
   bool sizeChecked = false;       // measured since the terminal last reported a change
   bool terminalTooSmall = false;  // the size message is up in place of the picture

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Code points of the PC character codes 0 to 255, sixteen to a line.
+// Code points of the PC character codes 0 to 255, eight to a line.
 constexpr unsigned short unicodeOf[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -45,10 +45,9 @@ constexpr unsigned short unicodeOf[256] = {
 unsigned cp437ToUnicode(unsigned char code) { return unicodeOf[code]; }
 
 int unicodeToCp437(unsigned codePoint) {
-  if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
+  if (isPrintableAscii(codePoint)) return static_cast<int>(codePoint);
   // Code 0 shares the blank's code point; the blank is code 32, above.
   for (int code = 1; code < 256; ++code) {
-    if (code >= 0x20 && code < 0x7F) continue;
     if (unicodeOf[code] == codePoint) return code;
   }
   return -1;

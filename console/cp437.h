@@ -2,6 +2,10 @@
 // encoding. Plain functions over one fixed table.
 #pragma once
 
+// Printable ASCII, 32 (blank) to 126 ('~'): the codes that are the same in
+// the PC set, in ASCII and in Unicode.
+constexpr bool isPrintableAscii(unsigned code) { return code >= 0x20 && code < 0x7F; }
+
 // The Unicode code point shown for a PC character code 0..255. Codes 1 to 31
 // and 127 are the PC's glyphs (smileys, arrows, the house); 0 shows as a blank.
 unsigned cp437ToUnicode(unsigned char code);

@@ -9,8 +9,6 @@ namespace {
 // PC colour number 0..7 to its place in the ANSI order.
 constexpr int ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool isBlank(unsigned char code) { return code == ' ' || code == 0; }
-
 Sequence none() { return Sequence::none(); }
 
 void keepShorter(Sequence& best, const Sequence& candidate) {
@@ -23,17 +21,19 @@ Sequence text(std::string_view bytes) {
   return s;
 }
 
-Sequence absoluteMove(int row, int column) {
-  // CUP, each number left out when it is 1.
-  Sequence b;
-  b.add("\x1b[");
-  if (row != 1 || column != 1) b.number(row);
-  if (column != 1) {
-    b.add(';');
-    b.number(column);
+// CUP; with defaults left out, a number that is 1 is not sent (ESC [ H,
+// ESC [ r H).
+Sequence cursorPosition(int row, int column, bool defaultsLeftOut) {
+  bool columnSent = !defaultsLeftOut || column != 1;
+  Sequence s;
+  s.add("\x1b[");
+  if (columnSent || row != 1) s.number(row);
+  if (columnSent) {
+    s.add(';');
+    s.number(column);
   }
-  b.add('H');
-  return b;
+  s.add('H');
+  return s;
 }
 
 Sequence verticalMove(int from, int to) {
@@ -54,11 +54,8 @@ Sequence horizontalMove(int from, int to) {
   Sequence best;
   if (from == to) return best;
   best.csi(to, 'G');  // CHA
+  if (to == 1) best = text("\r");  // CR, shorter than ESC [ G
   Sequence candidate;
-  candidate.add('\r');  // CR, then CUF
-  if (to != 1) candidate.csi(to - 1, 'C');
-  keepShorter(best, candidate);
-  candidate = none();
   candidate.csi(to > from ? to - from : from - to, to > from ? 'C' : 'D');  // CUF / CUB
   keepShorter(best, candidate);
   if (to < from && from - to < best.length) {
@@ -118,25 +115,16 @@ Encoder::Encoder(const TerminalDescription& terminal)
       usesReverse_(!terminal.utf8 && lineDrawingCharacter(terminal, 219) == 0) {}
 
 Sequence Encoder::move(const Pen& pen, int row, int column) const {
-  if (pen.row == 0 || pen.column == 0) return absoluteMove(row, column);
+  if (pen.row == 0 || pen.column == 0) return cursorPosition(row, column, true);
   if (pen.row == row && pen.column == column) return none();
   Sequence relative = verticalMove(pen.row, row);
   relative.add(horizontalMove(pen.column, column));
-  Sequence best = absoluteMove(row, column);
+  Sequence best = cursorPosition(row, column, true);
   keepShorter(best, relative);
   return best;
 }
 
-Sequence Encoder::place(int row, int column) {
-  // CUP with both numbers.
-  Sequence s;
-  s.add("\x1b[");
-  s.number(row);
-  s.add(';');
-  s.number(column);
-  s.add('H');
-  return s;
-}
+Sequence Encoder::place(int row, int column) { return cursorPosition(row, column, false); }
 
 int Encoder::foregroundCode(int pc) const {
   if (pc < 8) return 30 + ansiOrder[pc];
@@ -206,12 +194,12 @@ void Encoder::anyCell(ByteSink& out, Pen& pen, const Cell& cell) const {
 }
 
 void Encoder::eraseScreen(ByteSink& out, Pen& pen, int background) const {
-  out.add(colours(pen, Cell{' ', 7, static_cast<unsigned char>(background)}));
+  out.add(colours(pen, blankCell(background)));
   out.add("\x1b[2J");  // ED 2
 }
 
 void Encoder::eraseLine(ByteSink& out, Pen& pen, int background) const {
-  out.add(colours(pen, Cell{' ', 7, static_cast<unsigned char>(background)}));
+  out.add(colours(pen, blankCell(background)));
   out.add("\x1b[K");  // EL 0
 }
 
@@ -239,53 +227,103 @@ bool plainColourText(std::string_view colour) {
   return true;
 }
 
+bool always(const TerminalDescription&) { return true; }
+bool outsideUtf8WithLineDrawing(const TerminalDescription& t) { return usesLineDrawing(t); }
+bool parsesStrings(const TerminalDescription& t) { return t.parsesStringSequences; }
+
+void alternateScreenOn(ByteSink& out, const TerminalDescription& t) {
+  out.add(t.enterAlternateScreen.view());  // smcup
+}
+void alternateScreenOff(ByteSink& out, const TerminalDescription& t, const TerminalAnswers&) {
+  out.add(t.leaveAlternateScreen.view());  // rmcup
+}
+
+void lineDrawingEnabled(ByteSink& out, const TerminalDescription& t) {
+  out.add(t.enableLineDrawing.view());  // enacs
+}
+void lineDrawingLeft(ByteSink& out, const TerminalDescription& t, const TerminalAnswers&) {
+  out.add(t.endLineDrawing.view());  // rmacs
+}
+
+void autowrapOff(ByteSink& out, const TerminalDescription&) { out.add("\x1b[?7l"); }
+void autowrapOn(ByteSink& out, const TerminalDescription&, const TerminalAnswers&) {
+  out.add("\x1b[?7h");
+}
+
+void cursorHidden(ByteSink& out, const TerminalDescription&) { out.add("\x1b[?25l"); }
+void cursorShown(ByteSink& out, const TerminalDescription&, const TerminalAnswers&) {
+  out.add("\x1b[?25h");
+}
+
+void cursorShapeAsked(ByteSink& out, const TerminalDescription& t) {
+  if (t.parsesStringSequences && t.asksCursorShape) out.add("\x1bP$q q\x1b\\");  // DECRQSS
+}
+// The shape the terminal answered, else its own (Se). Only a terminal that
+// takes shapes had its shape changed.
+void cursorShapeBack(ByteSink& out, const TerminalDescription& t, const TerminalAnswers& answers) {
+  if (answers.cursorStyle < 0 || t.underlineCursor.empty()) {
+    out.add(t.ownCursor.view());  // Se
+    return;
+  }
+  Sequence shape;
+  shape.add("\x1b[");
+  shape.number(answers.cursorStyle);
+  shape.add(" q");  // DECSCUSR N
+  out.add(shape);
+}
+
+// Asked before it is set.
+void cursorColourSet(ByteSink& out, const TerminalDescription&) {
+  out.add("\x1b]12;?\x07");
+  out.add(gameCursorColour);
+}
+void cursorColourBack(ByteSink& out, const TerminalDescription&, const TerminalAnswers& answers) {
+  if (!plainColourText(answers.cursorColour)) {
+    out.add("\x1b]112\x07");  // the terminal's own cursor colour
+    return;
+  }
+  out.add("\x1b]12;");  // the colour it had
+  out.add(answers.cursorColour);
+  out.add("\x07");
+}
+
+// A mode of the terminal the game changes while it runs: how it is entered
+// and left, and on which terminals. The take-over enters the modes in this
+// order; the give-back leaves them in the reverse order.
+struct TerminalMode {
+  bool (*applies)(const TerminalDescription&);
+  void (*enter)(ByteSink&, const TerminalDescription&);
+  void (*leave)(ByteSink&, const TerminalDescription&, const TerminalAnswers&);
+};
+
+constexpr TerminalMode terminalModes[] = {
+    {always, alternateScreenOn, alternateScreenOff},  // left last
+    {outsideUtf8WithLineDrawing, lineDrawingEnabled, lineDrawingLeft},
+    {always, autowrapOff, autowrapOn},
+    {always, cursorHidden, cursorShown},
+    {always, cursorShapeAsked, cursorShapeBack},
+    {parsesStrings, cursorColourSet, cursorColourBack},
+};
+
 }  // namespace
 
 long takeOverBytes(const TerminalDescription& terminal, std::span<char> out) {
   ByteSink sink(out);
-  sink.add(terminal.enterAlternateScreen.view());  // smcup
-  if (!terminal.utf8) sink.add(terminal.enableLineDrawing.view());  // enacs
-  sink.add("\x1b[?7l");   // autowrap off
-  sink.add("\x1b[?25l");  // cursor hidden
-  if (terminal.parsesStringSequences) {
-    if (terminal.asksCursorShape) sink.add("\x1bP$q q\x1b\\");  // DECRQSS: which cursor shape?
-    sink.add("\x1b]12;?\x07");    // which cursor colour? (asked before it is set)
-    sink.add(gameCursorColour);
-  }
+  for (const TerminalMode& mode : terminalModes)
+    if (mode.applies(terminal)) mode.enter(sink, terminal);
   return sink.length();
 }
 
 long giveBackBytes(const TerminalDescription& terminal, const TerminalAnswers& answers,
                    std::span<char> out) {
   ByteSink sink(out);
-  sink.add("\x1b[0m");  // SGR 0: no cell the game draws later keeps its colours
-  if (usesLineDrawing(terminal)) sink.add(terminal.endLineDrawing.view());  // rmacs
-  // The last erase, in the terminal's default colours, also before rmcup:
-  // a terminal may take no notice of the alternate screen (GNU screen
-  // without altscreen, xterm's titeInhibit), and would otherwise be left
-  // black with the game's last clear.
-  sink.add("\x1b[2J\x1b[H");
-  sink.add("\x1b[?7h");  // autowrap on
-  // Only a terminal that takes shapes had its shape changed.
-  if (answers.cursorStyle >= 0 && !terminal.underlineCursor.empty()) {
-    Sequence shape;
-    shape.add("\x1b[");
-    shape.number(answers.cursorStyle);
-    shape.add(" q");  // DECSCUSR N: the shape the terminal had
-    sink.add(shape);
-  } else {
-    sink.add(terminal.ownCursor.view());  // Se
-  }
-  if (terminal.parsesStringSequences) {
-    if (plainColourText(answers.cursorColour)) {
-      sink.add("\x1b]12;");  // the cursor colour it had
-      sink.add(answers.cursorColour);
-      sink.add("\x07");
-    } else {
-      sink.add("\x1b]112\x07");  // the terminal's own cursor colour
-    }
-  }
-  sink.add("\x1b[?25h");  // cursor shown
-  sink.add(terminal.leaveAlternateScreen.view());  // rmcup, last
+  // SGR 0, so no cell the game draws later keeps its colours, then a last
+  // erase in the terminal's default colours, also before rmcup: a terminal
+  // may take no notice of the alternate screen (GNU screen without
+  // altscreen, xterm's titeInhibit), and would otherwise be left black with
+  // the game's last clear.
+  sink.add(Encoder::eraseInDefaultColours());
+  for (auto mode = std::rbegin(terminalModes); mode != std::rend(terminalModes); ++mode)
+    if (mode->applies(terminal)) mode->leave(sink, terminal, answers);
   return sink.length();
 }

@@ -2,32 +2,20 @@
 // program writes is built in encoder.cpp, chosen from the terminal's
 // description (never from TERM).
 //
-// Every sequence sent, and when:
-//   smcup                the alternate screen (take-over, after a continue)
-//   rmcup                the shell's screen back (give-back, last)
-//   enacs                the line-drawing set enabled (take-over, outside UTF-8)
-//   smacs / rmacs        into / out of the line-drawing set around the blocks
-//                        (outside UTF-8, where acsc maps them); rmacs also in
-//                        the give-back
-//   ESC [ ? 7 l / h      autowrap off (take-over) / on (give-back)
-//   ESC [ ? 25 l / h     cursor hidden (take-over; when the game hides it;
-//                        the size message) / shown (when the game shows it;
-//                        give-back)
+// The hand-over (take-over, give-back, around a stop) is the table of
+// terminal modes in encoder.cpp: the alternate screen (smcup / rmcup), the
+// line-drawing set (enacs / rmacs), autowrap, the cursor's visibility, its
+// shape (asked with DECRQSS / given back) and its colour (asked and set
+// light grey with OSC 12 / given back). The give-back first sets the
+// default colours and erases in them (ESC [ 0 m, ESC [ 2 J, ESC [ H).
+//
+// The picture's sequences, and when:
 //   Ss (ESC [ 4 SP q)    the steady underline, each time the cursor is shown
-//   ESC [ N SP q         the shape the terminal answered it had (give-back)
-//   Se                   the terminal's own shape, where it did not answer
-//   ESC P $ q SP q ESC \ ask the cursor shape (DECRQSS; take-over; where
-//                        terminfo says xterm or knows shapes)
-//   ESC ] 12 ; ? BEL     ask the cursor colour (take-over)
-//   ESC ] 12 ; c BEL     cursor colour: light grey while the game runs, so the
-//                        underline shows on black cells (take-over); the
-//                        answered colour back (give-back)
-//   ESC ] 112 BEL        the terminal's own cursor colour (give-back, where
-//                        it did not answer)
-//   (the four string sequences above only where the terminal parses them)
+//   ESC [ ? 25 l / h     cursor hidden (when the game hides it; the size
+//                        message) / shown (when the game shows it)
 //   ESC [ 0 m            the terminal's own colours and attributes: before
-//                        the size message, the last erase of a terminal too
-//                        small, and first in the give-back
+//                        the size message and the last erase of a terminal
+//                        too small
 //   ESC [ a ; f ; b m    colours, only the parts that changed: foreground f
 //                        (30..37, and 90..97 with 16 colours), background b
 //                        (40..47); with 8 colours a is 1 (bold: the bright
@@ -35,7 +23,7 @@
 //                        full block also 7 / 27 (reverse on / off)
 //   ESC [ 2 J            erase the screen: in the current background where
 //                        the terminal erases in colour (bce), otherwise only
-//                        in the default colours (size message, give-back)
+//                        in the default colours (size message)
 //   ESC [ K              erase to the end of the line (bce terminals only)
 //   ESC [ r ; c H        cursor to row r, column c; ESC [ r H for column 1,
 //                        ESC [ H for row 1, column 1 (the size message always
@@ -46,6 +34,8 @@
 //   ESC [ r d            cursor to row r (r left out when 1)
 //   CR, LF, BS           column 1; down one row (never from row 25, so it
 //                        cannot scroll); left one column
+//   smacs / rmacs        into / out of the line-drawing set around the blocks
+//                        (outside UTF-8, where acsc maps them)
 //   glyphs               32..126 as ASCII; in UTF-8 the blocks as U+2591,
 //                        U+2592, U+2588 and other PC codes as their code page
 //                        437 glyphs; outside UTF-8 no byte above 127: the
@@ -190,7 +180,7 @@ class Encoder {
   int foregroundCode(int pc) const;
   bool unchangedColours(const Pen& pen, const Cell& cell) const {
     bool reversed = reversedBlock(cell);
-    bool showsForeground = reversed || (cell.code != ' ' && cell.code != 0);
+    bool showsForeground = reversed || !isBlank(cell.code);
     return pen.background == cell.background &&
            (!showsForeground || pen.foreground == cell.foreground) &&
            (!usesBold_ || !showsForeground || pen.bold == (cell.foreground >= 8)) &&
@@ -215,16 +205,12 @@ struct TerminalAnswers {
 // 64 bytes each).
 constexpr long controlBytesCapacity = 512;
 
-// The bytes that take the terminal over: smcup, enacs (outside UTF-8),
-// autowrap off, cursor hidden, and where the terminal parses string
-// sequences the cursor shape and colour asked and the colour set. Returns
-// the length written to out (cut where out is too small).
+// The bytes that take the terminal over: every terminal mode entered.
+// Returns the length written to out (cut where out is too small).
 long takeOverBytes(const TerminalDescription& terminal, std::span<char> out);
 
-// The bytes that give it back: SGR 0 (and rmacs), a last erase in the
-// default colours (before rmcup too, for a terminal that ignores the
-// alternate screen), autowrap on, the cursor's shape and colour back,
-// cursor shown, rmcup last.
+// The bytes that give it back: a last erase in the default colours, then
+// every terminal mode left, in the reverse order (rmcup last).
 long giveBackBytes(const TerminalDescription& terminal, const TerminalAnswers& answers,
                    std::span<char> out);
 

@@ -228,8 +228,10 @@ int put(Key key, Key* out) {
 }  // namespace
 
 bool isF10(Key key) {
-  return key.code == 0 &&
-         (key.scan == 68 || key.scan == 93 || key.scan == 103 || key.scan == 113);
+  const PcCodes& f10 = pcCodes[static_cast<int>(Pc::f10)];
+  return key.code == 0 && key.scan != 0 &&
+         (key.scan == f10.plain || key.scan == f10.shift || key.scan == f10.ctrl ||
+          key.scan == f10.alt);
 }
 
 int KeyDecoder::feed(unsigned char byte, long long nowMs, Key* out) {
@@ -366,7 +368,7 @@ int KeyDecoder::stepEscape(unsigned char byte, Key* out) {
     return 0;
   }
   state_ = State::ground;
-  if (byte >= 0x20 && byte < 0x7F) return put(altWith(byte), out);
+  if (isPrintableAscii(byte)) return put(altWith(byte), out);
   // Alt with a control key or a character beyond ASCII: one press, with no
   // PC code, so nothing. A UTF-8 character goes whole.
   if (byte >= 0x80 && !singleByte_) return startUtf8(byte, true);
@@ -448,7 +450,7 @@ void KeyDecoder::readColourReply() {
   const std::string_view colour = body.substr(3);
   if (colour.empty() || colour == "?" || colour.size() >= TerminalReplies::colourCapacity) return;
   for (char c : colour) {
-    if (c < 0x20 || c > 0x7E) return;
+    if (!isPrintableAscii(static_cast<unsigned char>(c))) return;
   }
   colour.copy(replies_.cursorColour, colour.size());
   replies_.cursorColour[colour.size()] = 0;

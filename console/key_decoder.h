@@ -12,7 +12,7 @@ struct Key {
 // How long a lone ESC waits for a byte that would make it a sequence.
 constexpr int escapeWaitMs = 50;
 
-// F10 alone or with Shift, Ctrl or Alt (scan codes 68, 93, 103, 113).
+// F10 alone or with Shift, Ctrl or Alt.
 bool isF10(Key key);
 
 // The answers to the questions the console asks the terminal at start,

@@ -85,9 +85,12 @@ void waitForBytes(bool dropWhenFull) {
   Key keys[KeyDecoder::maxKeysPerCall];
   queueKeys(keys, console.decoder.expire(device.monotonicMs(), keys));
 }
-}  // namespace
 
+// Reads what the player typed, without waiting: F10 goes to the trap once it
+// is armed, every other key to the queue. Stops reading while the queue is
+// full, so nothing is dropped.
 void readKeyboard() { readBytes(false); }
+}  // namespace
 
 void waitForKeyboard() { waitForBytes(false); }
 

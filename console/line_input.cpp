@@ -9,13 +9,17 @@ constexpr unsigned char enterCode = 13;
 constexpr unsigned char backspaceCode = 8;
 constexpr unsigned char tabCode = 9;
 
+// A character of the line could leave row 1 only after 24 scrolls, which
+// take more characters than a line holds: every echoed one keeps its cell.
+static_assert(longestInputLine <= (textWindowRows - 1) * screenColumns);
+
 void followScrolls(long scrollsSeen) {
   TypedLine& typed = console.typedLine;
   long moved = console.scrollCount - scrollsSeen;
   if (moved == 0) return;
   for (int i = 0; i < typed.length; ++i) {
-    // Row 25 never scrolls; characters pushed off row 1 have no cell left.
-    if (typed.echoedAt[i].row <= 24) typed.echoedAt[i].row -= static_cast<int>(moved);
+    // Row 25 never scrolls.
+    if (typed.echoedAt[i].row <= textWindowRows) typed.echoedAt[i].row -= static_cast<int>(moved);
   }
 }
 
@@ -35,9 +39,9 @@ void rubOut() {
   if (typed.length == 0) return;
   --typed.length;
   TypedLine::Position at = typed.echoedAt[typed.length];
-  console.printRow = at.row < 1 ? 1 : at.row;
+  console.printRow = at.row;
   console.printColumn = at.column;
-  if (at.row >= 1) console.screen[at.row - 1][at.column - 1] = blankCell();
+  console.screen[at.row - 1][at.column - 1] = blankCell();
 }
 
 Key nextKey() {

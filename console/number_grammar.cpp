@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/console_state.h"
 #include "console/number_grammar.h"
 
 namespace {

@@ -5,6 +5,10 @@
 
 #include <string_view>
 
+// inputNumber's longest line; further typing is ignored. parseNumber reads
+// lines of up to this length.
+constexpr int longestInputLine = 255;
+
 enum class NumberStatus { ok, notANumber, overflow };
 
 struct ParsedNumber {

@@ -10,12 +10,19 @@ namespace {
 // A bad argument is a programming error, so its exit status differs from
 // the normal end's 0.
 constexpr int illegalCallStatus = 1;
+
+// Every device's endProcess ends the process (or, in tests, throws); g++
+// does not take [[noreturn]] from a virtual call, so the abort, never
+// reached, stands for that promise.
+[[noreturn]] void endWith(int status) {
+  console.device->endProcess(status);
+  std::abort();
+}
 }  // namespace
 
 void endProgram() {
   flushFinalOutput();
-  console.device->endProcess(0);
-  std::abort();  // a device's endProcess never returns
+  endWith(0);
 }
 
 void illegalFunctionCall() {
@@ -30,6 +37,5 @@ void illegalFunctionCall() {
     waitForKeyboard();
   }
   flushFinalOutput();
-  console.device->endProcess(illegalCallStatus);
-  std::abort();
+  endWith(illegalCallStatus);
 }

@@ -37,17 +37,11 @@ namespace {
 constexpr int rowBytes = 4096;
 constexpr int longestGapBytes = 2048;
 
-bool isBlank(unsigned char code) { return code == ' ' || code == 0; }
-
 // A blank shows no foreground, so two blanks of one background look alike.
 bool sameLook(const Cell& a, const Cell& b) {
   if (a.background != b.background) return false;
   if (isBlank(a.code)) return isBlank(b.code);
   return a.code == b.code && a.foreground == b.foreground;
-}
-
-Cell blankOf(int background) {
-  return Cell{' ', 7, static_cast<unsigned char>(background)};
 }
 
 // What a terminal shows before anything is known of it: no cell looks like
@@ -177,7 +171,7 @@ void drawRow(Output& e, const Cell* want, const Cell* shown, int row) {
     char erasedBuffer[rowBytes];
     Output erased(e.encoder(), erasedBuffer, e.pen());
     drawDiffs(erased, want, shown, row, 0, eraseFrom);
-    Cell blank = blankOf(want[screenColumns - 1].background);
+    Cell blank = blankCell(want[screenColumns - 1].background);
     reach(erased, want, row, eraseFrom + 1, &blank);
     erased.eraseLine(blank.background);
     if (erased.length() < plain.length()) {
@@ -219,7 +213,7 @@ int commonBlankBackground(const ScreenModel& model) {
 // Erases the terminal in a background, then draws what differs from that.
 void eraseAndDraw(Output& e, const ScreenModel& want, int background, ScreenModel& scratch) {
   e.eraseScreen(background);
-  fill(scratch, blankOf(background));
+  fill(scratch, blankCell(background));
   drawScreen(e, want, scratch);
 }
 
@@ -279,6 +273,7 @@ std::span<const char> Renderer::render(const ScreenModel& model, int cursorRow, 
 
   std::memcpy(front_, model, sizeof front_);
   frontValid_ = true;
+  lastRenderCleared_ = cleared_;
   cleared_ = false;
   pen_ = e.pen();
   // Cut short (control strings far longer than any terminal's): what was

@@ -31,6 +31,13 @@ class Renderer {
   std::span<const char> render(const ScreenModel& model, int cursorRow, int cursorColumn,
                                bool cursorShown);
 
+  // Whether the last render had the clear hint, and its blank: what a second
+  // renderer fed the same frames needs to send the same bytes.
+  bool lastRenderCleared(Cell& blank) const {
+    blank = clearCell_;
+    return lastRenderCleared_;
+  }
+
  private:
   Encoder encoder_;
   ScreenModel front_{};
@@ -38,6 +45,7 @@ class Renderer {
   Pen pen_;
   int cursorShown_ = -1;  // -1: unknown
   bool cleared_ = false;
+  bool lastRenderCleared_ = false;
   Cell clearCell_{};
 
   char out_[maxRenderBytes];

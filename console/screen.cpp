@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "console/console.h"
 #include "console/console_internal.h"
@@ -13,7 +14,6 @@
 ConsoleState console;
 
 namespace {
-constexpr int textWindowRows = 24;
 constexpr int lineFull = screenColumns + 1;
 }  // namespace
 
@@ -32,8 +32,11 @@ void scrollTextWindow() {
 }
 }  // namespace
 
+// Reset in place: the state holds the renderer's buffers, too big for a
+// temporary on the stack.
 void startConsole(Device& device) {
-  console = ConsoleState{};
+  std::destroy_at(&console);
+  std::construct_at(&console);
   console.device = &device;
   console.renderer.setTerminal(device.description());
   unsigned char table[128];
@@ -60,9 +63,13 @@ void placeCharacter(unsigned char code) {
   ++console.printColumn;
 }
 
+namespace {
+// A new line first when length characters will not fit in what is left of
+// the row (never from column 1).
 void fitRule(long length) {
   if (length > lineFull - console.printColumn && console.printColumn != 1) lineEnd();
 }
+}  // namespace
 
 void printLine(std::string_view text, bool withLineEnd) {
   fitRule(static_cast<long>(text.size()));
@@ -145,7 +152,5 @@ void clearScreen() {
   }
   console.printRow = 1;
   console.printColumn = 1;
-  ++console.clearCount;
-  console.lastClearBlank = blank;
   console.renderer.noteClear(blank);
 }

@@ -9,9 +9,13 @@ void set(ControlString& s, const char* text) {
 }
 }  // namespace
 
+void useXtermCursorShapes(TerminalDescription& d) {
+  set(d.underlineCursor, "\x1b[4 q");
+  set(d.ownCursor, "\x1b[2 q");
+}
+
 TerminalDescription xtermLikeDescription() {
   TerminalDescription d;
-  set(d.underlineCursor, "\x1b[4 q");  // DECSCUSR 4: steady underline
-  set(d.ownCursor, "\x1b[2 q");        // xterm's Se (ESC [ 0 q would be a blinking block)
+  useXtermCursorShapes(d);
   return d;
 }

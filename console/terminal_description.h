@@ -55,6 +55,10 @@ struct TerminalDescription {
   char fullBlockAcs = 0;    // acsc '0' (solid square block)
 };
 
+// xterm's cursor shapes (DECSCUSR, ESC [ N SP q): the steady underline
+// (4) and xterm's Se, the steady block (2; 0 would be a blinking block).
+void useXtermCursorShapes(TerminalDescription& d);
+
 // An xterm-like UTF-8 terminal with 16 colours and bce, DECSCUSR shapes
 // (xterm's Ss 4 and Se) and no alternate screen: what the console drove
 // before it read terminfo, and what tests get unless they say otherwise.

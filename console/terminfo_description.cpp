@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/cp437.h"
+
 // Last: <term.h> defines a macro for every capability name (lines, bell...).
 #include <term.h>
 
@@ -19,14 +21,15 @@ constexpr const char* suggestion = "xterm-256color";
 std::string printable(const char* text) {
   std::string shown;
   for (const char* c = text; *c != '\0' && shown.size() < 40; ++c)
-    shown += (*c >= ' ' && *c <= '~') ? *c : '?';
+    shown += isPrintableAscii(static_cast<unsigned char>(*c)) ? *c : '?';
   if (std::strlen(text) > 40) shown += "...";
   return "\"" + shown + "\"";
 }
 
-enum class Lack { entry, cursorAddressing, colours, ansi };
+enum class Lack { entry, cursorAddressing, colours, ansi, stringParameter };
 
-std::string refusalFor(const char* term, Lack lack, int colours = 0) {
+// detail: the number of colours, or the capability that takes a string.
+std::string refusalFor(const char* term, Lack lack, int colours = 0, const char* detail = "") {
   std::string prefix = "wordsearch: ";
   if (term == nullptr || *term == '\0')
     return prefix + "TERM is not set; set it to your terminal's type, such as " + suggestion;
@@ -41,6 +44,9 @@ std::string refusalFor(const char* term, Lack lack, int colours = 0) {
     return prefix + name +
            " does not take ANSI (ECMA-48) cursor and colour sequences; the game needs " +
            "a terminal such as " + suggestion;
+  if (lack == Lack::stringParameter)
+    return prefix + name + " has a terminfo entry the game cannot use (its " + detail +
+           " takes a string); the game needs a terminal such as " + suggestion;
   std::string what =
       colours <= 0 ? "has no colours" : "has only " + std::to_string(colours) + " colours";
   return prefix + name + " " + what + "; the game needs a colour terminal such as " + suggestion;
@@ -88,11 +94,50 @@ bool store(ControlString& s, std::string_view text) {
   return true;
 }
 
-// A parameterised capability with its parameters filled in, padding dropped.
+// Whether a parameterised capability takes numbers only: no %s (with its
+// [:flags][width][.precision]) and no %l pops a parameter as a string,
+// which tiparm would read as an address. Each % is looked at on its own,
+// so that nothing can hide one: at worst a usable entry is refused.
+bool takesNumbersOnly(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (text[i + 1] == '%') {
+      ++i;  // a plain %
+      continue;
+    }
+    size_t j = i + 1;
+    if (text[j] == 'l') return false;
+    auto skip = [&](std::string_view set) {
+      while (j < text.size() && set.find(text[j]) != std::string_view::npos) ++j;
+    };
+    if (text[j] == ':') {
+      ++j;
+      skip("-+# ");
+    }
+    skip("0123456789.");
+    if (j < text.size() && text[j] == 's') return false;
+  }
+  return true;
+}
+
+// A parameterised capability with its parameters filled in, padding
+// dropped; empty when the entry has none. Never called for a capability
+// that takes a string (the reading refuses such an entry first).
 std::string expanded(std::string_view text, int first, int second = 0) {
-  if (text.empty()) return "";
-  const char* result = tiparm(text.data(), first, second);
+  if (text.empty() || !takesNumbersOnly(text)) return "";
+  // All nine parameters, so that an entry naming %p9 reads a zero.
+  const char* result = tiparm(text.data(), first, second, 0, 0, 0, 0, 0, 0, 0);
   return result != nullptr ? withoutPadding(result) : "";
+}
+
+// The capabilities the console fills parameters into.
+constexpr const char* parameterised[] = {"cup", "setaf", "setf", "Ss"};
+
+// The first of them that takes a string; nullptr when none does.
+const char* takingAString() {
+  for (const char* name : parameterised)
+    if (!takesNumbersOnly(capability(name))) return name;
+  return nullptr;
 }
 
 // The console moves the cursor and sets colours with ECMA-48's CUP and SGR,
@@ -140,7 +185,7 @@ void describeCursor(TerminalDescription& d, bool xterm) {
     std::string own = back.empty() ? expanded(shape, 2) : std::string(back);  // 2: steady block
     storePair(d.underlineCursor, underline, d.ownCursor, own);
   } else if (xterm) {
-    storePair(d.underlineCursor, "\x1b[4 q", d.ownCursor, "\x1b[2 q");
+    useXtermCursorShapes(d);
   }
 }
 
@@ -167,6 +212,10 @@ bool isUtf8(const char* codeset) {
 // Reads the entry loaded by setupterm.
 TerminfoReading describeLoaded(const char* term, const char* codeset) {
   TerminfoReading reading;
+  if (const char* name = takingAString()) {
+    reading.refusal = refusalFor(term, Lack::stringParameter, 0, name);
+    return reading;
+  }
   int colours = tigetnum("colors");
   bool addressable = !capability("cup").empty();
   if (!addressable || colours < 8 || !takesAnsiSequences()) {

@@ -2,7 +2,7 @@
 // and one typed number that becomes the puzzle colour.
 #include "console/console.h"
 #include "game/screens.h"
-#include "puzzle/puzzle_state.h"
+#include "puzzle/play.h"
 
 void chooseColour() {
   clearScreen();
@@ -16,6 +16,6 @@ void chooseColour() {
   clearScreen();
   // Judged as typed, before rounding: 0.6 and 15.3 are out of range.
   if (v < 1 || v > 15) v = 7;
-  puzzleColour = v;
+  setPuzzleColour(v);
   setColour(puzzleColourNumber(), 0);
 }

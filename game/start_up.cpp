@@ -3,7 +3,6 @@
 #include "console/console.h"
 #include "game/screens.h"
 #include "puzzle/play.h"
-#include "puzzle/puzzle_state.h"
 
 void runGame() {
   initWordList();
@@ -22,8 +21,8 @@ void runGame() {
 void playPuzzle() {
   for (;;) {
     drawPuzzleScreen();
-    readSelection();
-    if (matchSelection()) {
+    const Selection selection = readSelection();
+    if (matchSelection(selection)) {
       if (checkCompletion()) return;
     } else {
       showMissMessage();

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "game/screens.h"
-#include "puzzle/puzzle_state.h"
+#include "puzzle/play.h"
 
 namespace {
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the sources around this script:
 #   packaging/build-deb.sh OUTDIR
-# leaves OUTDIR/wordsearch_VERSION_ARCH.deb (its path is the last line
-# printed). A release build in OUTDIR/build, installed for /usr with the
-# program in /usr/games, staged in OUTDIR/debian/wordsearch, then packed by
-# dpkg-deb with every owner root and every time SOURCE_DATE_EPOCH: two builds
-# of one commit give the same bytes, wherever they are checked out.
+# leaves OUTDIR/wordsearch_VERSION_ARCH.deb and prints its path, the only
+# line on standard output. A release build in OUTDIR/build, installed for
+# /usr with the program in /usr/games, staged in OUTDIR/debian/wordsearch,
+# then packed by dpkg-deb with every owner root and every time
+# SOURCE_DATE_EPOCH: two builds of one commit give the same bytes, wherever
+# they are checked out. A step that fails shows its own output (the
+# compiler's errors, say) on standard error and ends the script with status 1.
 set -euo pipefail
+trap 'echo "build-deb.sh: stopped by the command on line $LINENO" >&2' ERR
 
 out=${1:?usage: packaging/build-deb.sh OUTDIR}
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,17 +30,32 @@ unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
 export LC_ALL=C.UTF-8 TZ=UTC
 umask 022
 
+# Runs a step quietly; when it fails, shows what it printed and stops.
+step() {
+  local what=$1 log
+  shift
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "build-deb.sh: $what failed" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
+
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$source" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  step "configuring the build" \
+    cmake -S "$source" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-    -DBUILD_TESTING=OFF -DWORDSEARCH_BENCH=OFF -DWORDSEARCH_WERROR=OFF >/dev/null
+    -DBUILD_TESTING=OFF -DWORDSEARCH_BENCH=OFF -DWORDSEARCH_WERROR=OFF
 fi
-cmake --build "$build" -j"$(nproc)" >/dev/null
+step "the build" cmake --build "$build" -j"$(nproc)"
 
 rm -rf "$stage"
-DESTDIR=$stage cmake --install "$build" >/dev/null
+step "installing into the stage" env DESTDIR="$stage" cmake --install "$build"
 program=$stage/usr/games/wordsearch
 # As dh_strip does: no symbols, no compiler notes.
 strip --remove-section=.comment --remove-section=.note --strip-unneeded "$program"
@@ -84,5 +102,5 @@ chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 deb=$out/wordsearch_${version}_${arch}.deb
-dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
+step "packing" dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb"
 echo "$deb"

@@ -4,13 +4,28 @@
 #include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 
-bool matchSelection() {
+namespace {
+
+// The error line of a miss, and the stretch blanked after it: three columns
+// wider than the message.
+constexpr int missRow = 24;
+constexpr int missColumn = 15;
+constexpr std::string_view missMessage = "YOU HAVE MADE AN ERROR... PRESS ANY KEY TO GO ON.";
+constexpr std::string_view missBlank = "                                                    ";
+static_assert(missBlank.size() == missMessage.size() + 3);
+
+bool endsAt(const AnswerEntry& entry, const Selection& selection) {
+  return selection.firstRow == entry.firstRow && selection.firstColumn == entry.firstColumn &&
+         selection.lastRow == entry.lastRow && selection.lastColumn == entry.lastColumn;
+}
+
+}  // namespace
+
+bool matchSelection(const Selection& selection) {
   for (int i = 1; i <= answerEntries; ++i) {
     const AnswerEntry& entry = answerTable[i];
-    if (foundFlags[entry.word] == 0 && firstRow == entry.firstRow &&
-        firstColumn == entry.firstColumn && lastRow == entry.lastRow &&
-        lastColumn == entry.lastColumn) {
-      foundFlags[entry.word] = 1;
+    if (puzzle.foundFlags[entry.word] == 0 && endsAt(entry, selection)) {
+      puzzle.foundFlags[entry.word] = 1;
       setColour(puzzleColourNumber(), 0);
       return true;
     }
@@ -19,17 +34,16 @@ bool matchSelection() {
 }
 
 bool checkCompletion() {
-  for (int k = 1; k <= puzzleWords; ++k) {
-    if (foundFlags[k] != 1) return false;
+  for (int k = 1; k <= wordCount; ++k) {
+    if (puzzle.foundFlags[k] != 1) return false;
   }
   return true;
 }
 
 void showMissMessage() {
-  setCursor(24, 15);
-  printText("YOU HAVE MADE AN ERROR... PRESS ANY KEY TO GO ON.", false);
+  setCursor(missRow, missColumn);
+  printText(missMessage, false);
   waitForKey();
-  // Three columns wider than the message.
-  setCursor(24, 15);
-  printText("                                                    ", false);
+  setCursor(missRow, missColumn);
+  printText(missBlank, false);
 }

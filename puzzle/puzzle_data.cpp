@@ -3,12 +3,13 @@
 // chooses filler letters in which no listed word can be read anywhere else.
 #include <array>
 
+#include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 
 namespace {
 
 // Word k at index k - 1; the lengths follow the answer entries.
-constexpr std::array<std::string_view, puzzleWords> words = {
+constexpr std::array<std::string_view, wordCount> words = {
     "TRACTOR", "SHEEP",  "HORSE",  "GEESE",   "CATTLE", "FENCE",    "BARN",
     "HAYSTACK", "ORCHARD", "DONKEY", "GOAT",  "LAMB",   "WHEAT",    "STRAW",
     "ROOSTER", "PIGLET", "MILK",   "EWE",     "FARMYARD", "DAIRY",
@@ -54,21 +55,13 @@ constexpr Highlight highlightOf(const AnswerEntry& entry) {
   return h;
 }
 
-constexpr std::array<Highlight, puzzleWords + 1> highlightsOf(const AnswerEntry* table) {
-  std::array<Highlight, puzzleWords + 1> all{};
-  for (int k = 1; k <= puzzleWords; ++k) all[static_cast<size_t>(k)] = highlightOf(table[k]);
+constexpr std::array<Highlight, wordCount + 1> highlightsOf(const AnswerEntry* table) {
+  std::array<Highlight, wordCount + 1> all{};
+  for (int k = 1; k <= wordCount; ++k) all[static_cast<size_t>(k)] = highlightOf(table[k]);
   return all;
 }
 
 }  // namespace
-
-const std::string_view puzzleTitle = "A DAY AT THISTLEWICK FARM";
-
-int wordCount;
-std::string_view wordList[puzzleWords + 1];
-int foundFlags[puzzleWords + 1];
-std::string_view gridRows[gridRowCount + 1];
-char gridLetters[gridRowCount + 1][gridRowLength + 1];
 
 // Slot 0 unused. Entry 21 is the palindrome again, from its other end.
 constexpr AnswerEntry answerTable[answerEntries + 1] = {
@@ -82,17 +75,18 @@ constexpr AnswerEntry answerTable[answerEntries + 1] = {
     {19, 12, 1, 12, 15},  {20, 10, 31, 10, 39}, {18, 15, 5, 17, 1},
 };
 
-constexpr std::array<Highlight, puzzleWords + 1> highlightCells = highlightsOf(answerTable);
+constexpr std::array<Highlight, wordCount + 1> highlightCells = highlightsOf(answerTable);
 
 void initWordList() {
-  wordCount = puzzleWords;
-  for (int k = 1; k <= puzzleWords; ++k) foundFlags[k] = 0;
-  for (int k = 1; k <= puzzleWords; ++k) wordList[k] = words[static_cast<size_t>(k - 1)];
+  for (int k = 1; k <= wordCount; ++k) puzzle.foundFlags[k] = 0;
+  for (int k = 1; k <= wordCount; ++k) puzzle.wordList[k] = words[static_cast<size_t>(k - 1)];
 }
 
+// Letter by letter, each position down all the rows.
 void initGrid() {
-  for (int r = 1; r <= gridRowCount; ++r) gridRows[r] = rows[static_cast<size_t>(r - 1)];
   for (int p = 1; p <= gridRowLength; ++p) {
-    for (int r = 1; r <= gridRowCount; ++r) gridLetters[r][p] = gridRows[r][static_cast<size_t>(p - 1)];
+    for (int r = 1; r <= gridRowCount; ++r) {
+      puzzle.gridLetters[r][p] = rows[static_cast<size_t>(r - 1)][static_cast<size_t>(p - 1)];
+    }
   }
 }

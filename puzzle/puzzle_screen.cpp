@@ -7,41 +7,63 @@
 
 namespace {
 
+// The frame stands right of the grid's last letter and under its last row;
+// the hint goes under the frame, the word list right of it, word k on row k.
+constexpr int frameColumn = 2 * gridRowLength;
+constexpr int frameRow = gridRowCount + 1;
+constexpr int hintRow = frameRow + 1;
+constexpr int wordListColumn = frameColumn + 1;
+
 void printLetter(char letter, bool lineEnd) { printText(std::string_view(&letter, 1), lineEnd); }
 
 void drawGrid() {
   for (int r = 1; r <= gridRowCount; ++r) {
     setCursor(r, 1);
     for (int p = 1; p < gridRowLength; ++p) {
-      printLetter(gridLetters[r][p], false);
+      printLetter(puzzle.gridLetters[r][p], false);
       printText(" ", false);
     }
-    printLetter(gridLetters[r][gridRowLength], false);
+    printLetter(puzzle.gridLetters[r][gridRowLength], false);
+  }
+}
+
+void drawFoundWords() {
+  for (int k = 1; k <= wordCount; ++k) {
+    if (puzzle.foundFlags[k] != 1) continue;
+    setColour(0, puzzleColourNumber());
+    const Highlight& word = highlightCells[k];
+    // Each letter is placed by its own cursor move, so the line end after it
+    // only moves the cursor down a row (never below the frame: nothing scrolls).
+    for (int i = 0; i < word.length; ++i) {
+      setCursor(word.cells[i].row, word.cells[i].column);
+      printLetter(word.cells[i].letter, true);
+    }
+    setColour(puzzleColourNumber(), 0);
   }
 }
 
 void drawFrame() {
-  for (int r = 1; r <= 19; ++r) {
-    setCursor(r, 40);
+  for (int r = 1; r < frameRow; ++r) {
+    setCursor(r, frameColumn);
     printLetter(lightShade, false);
   }
-  for (int c = 1; c <= 40; ++c) {
-    setCursor(20, c);
+  for (int c = 1; c <= frameColumn; ++c) {
+    setCursor(frameRow, c);
     printLetter(lightShade, false);
   }
 }
 
 void drawWordList() {
   for (int k = 1; k <= wordCount; ++k) {
-    setCursor(k, 41);
-    printText(wordList[k], false);
+    setCursor(k, wordListColumn);
+    printText(puzzle.wordList[k], false);
   }
   // Found words again, reversed; the colour stays reversed between them.
   for (int k = 1; k <= wordCount; ++k) {
-    if (foundFlags[k] != 1) continue;
-    setCursor(k, 41);
+    if (puzzle.foundFlags[k] != 1) continue;
+    setCursor(k, wordListColumn);
     setColour(0, puzzleColourNumber());
-    printText(wordList[k], false);
+    printText(puzzle.wordList[k], false);
   }
 }
 
@@ -51,23 +73,8 @@ void drawPuzzleScreen() {
   drawGrid();
   drawFoundWords();
   drawFrame();
-  setCursor(21, 1);
+  setCursor(hintRow, 1);
   printText("(F10=EXIT)", true);
   drawWordList();
   setColour(puzzleColourNumber(), 0);
-}
-
-void drawFoundWords() {
-  for (int k = 1; k <= puzzleWords; ++k) {
-    if (foundFlags[k] != 1) continue;
-    setColour(0, puzzleColourNumber());
-    const Highlight& word = highlightCells[k];
-    // Each letter is placed by its own cursor move, so the line end after it
-    // only moves the cursor down a row (never below row 20: nothing scrolls).
-    for (int i = 0; i < word.length; ++i) {
-      setCursor(word.cells[i].row, word.cells[i].column);
-      printLetter(word.cells[i].letter, true);
-    }
-    setColour(puzzleColourNumber(), 0);
-  }
 }

@@ -4,9 +4,6 @@
 #include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 
-int cursorRow, cursorColumn;
-int firstRow, firstColumn, lastRow, lastColumn;
-
 namespace {
 
 struct Move {
@@ -27,47 +24,47 @@ constexpr std::string_view enterKey = "\r";
 // Letters stand in every other column, 1 to 39.
 constexpr int lastLetterColumn = 2 * gridRowLength - 1;
 
+// Past the bottom or the right edge wraps to row or column 1; past the top
+// or the left edge stays on row or column 1.
+void moveCursor() {
+  int& row = puzzle.cursorRow;
+  int& column = puzzle.cursorColumn;
+  if (row > gridRowCount || row < 1) row = 1;
+  if (column > lastLetterColumn || column < 1) column = 1;
+}
+
 // Moves the cursor for each key until Enter is pressed.
 void keyLoop() {
   for (;;) {
-    setCursor(cursorRow, cursorColumn, 1);
-    keyBuffer = "";
-    while (keyBuffer.empty()) keyBuffer = pollKey();
-    if (keyBuffer == enterKey) return;
+    setCursor(puzzle.cursorRow, puzzle.cursorColumn, 1);
+    waitForKey();
+    if (puzzle.keyBuffer == enterKey) return;
     for (const Move& move : movementTable) {
-      if (keyBuffer == move.key) {
-        cursorRow += move.rowChange;
-        cursorColumn += move.columnChange;
-        wrapSelectionCursor();
+      if (puzzle.keyBuffer == move.key) {
+        puzzle.cursorRow += move.rowChange;
+        puzzle.cursorColumn += move.columnChange;
+        moveCursor();
       }
     }
   }
 }
 
 void markFirstLetter() {
-  setCursor(cursorRow, cursorColumn);
+  setCursor(puzzle.cursorRow, puzzle.cursorColumn);
   setColour(0, puzzleColourNumber());
   printText("1", true);  // the line end goes at most to row 20: no scrolling
-  firstRow = cursorRow;
-  firstColumn = cursorColumn;
   setColour(puzzleColourNumber(), 0);
 }
 
 }  // namespace
 
-void readSelection() {
-  cursorRow = 1;
-  cursorColumn = 1;
+Selection readSelection() {
+  puzzle.cursorRow = 1;
+  puzzle.cursorColumn = 1;
   keyLoop();
   markFirstLetter();
+  const int firstRow = puzzle.cursorRow;
+  const int firstColumn = puzzle.cursorColumn;
   keyLoop();
-  lastRow = cursorRow;
-  lastColumn = cursorColumn;
-}
-
-// Past the bottom or the right edge wraps to row or column 1; past the top
-// or the left edge stays on row or column 1.
-void wrapSelectionCursor() {
-  if (cursorRow > gridRowCount || cursorRow < 1) cursorRow = 1;
-  if (cursorColumn > lastLetterColumn || cursorColumn < 1) cursorColumn = 1;
+  return Selection{firstRow, firstColumn, puzzle.cursorRow, puzzle.cursorColumn};
 }

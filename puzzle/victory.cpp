@@ -9,6 +9,11 @@ namespace {
 constexpr std::string_view victoryMessage =
     " CONGRADULATIONS! YOU HAVE COMPLETED THIS WORD SEARCH! ";
 
+// The bands meet on the middle row, where the message goes. Column 80 is
+// never painted or wiped.
+constexpr int middleRow = (screenRows + 1) / 2;
+constexpr int lastColumn = screenColumns - 1;
+
 // One random colour number 0..15; 0 and 15 come half as often as the rest.
 int randomColour() { return roundHalfEven(static_cast<double>(nextRandom()) * 15); }
 
@@ -20,19 +25,19 @@ void paintBandCell(int row, int column) {
   printText(std::string_view(&mediumShade, 1), false);
 }
 
-// Column 80 is never painted.
+// Row k with its partner from the bottom; the middle row is its own partner.
 void paintBands() {
-  for (int k = 1; k <= 13; ++k) {
-    for (int c = 1; c <= 79; ++c) {
+  for (int k = 1; k <= middleRow; ++k) {
+    for (int c = 1; c <= lastColumn; ++c) {
       paintBandCell(k, c);
-      paintBandCell(26 - k, c);
+      paintBandCell(screenRows + 1 - k, c);
     }
   }
 }
 
 void wipe() {
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 79; ++column) {
+  for (int row = 1; row <= screenRows; ++row) {
+    for (int column = 1; column <= lastColumn; ++column) {
       setCursor(row, column);
       printText(" ", false);
     }
@@ -45,7 +50,7 @@ void showVictory() {
   clearScreen();
   paintBands();
   setColour(7, 0);
-  setCursor(13, roundHalfEven(40 - static_cast<double>(victoryMessage.size()) / 2));
+  setCursor(middleRow, centredColumn(victoryMessage));
   printText(victoryMessage, true);
   waitForKey();
   setColour(7, 0);

@@ -6,16 +6,17 @@
 #include <cstdio>
 #include <string>
 
+#include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 
 int main() {
   initWordList();
   initGrid();
-  for (int k = 1; k <= puzzleWords; ++k) {
-    std::printf("word %d %s\n", k, std::string(wordList[k]).c_str());
+  for (int k = 1; k <= wordCount; ++k) {
+    std::printf("word %d %s\n", k, std::string(puzzle.wordList[k]).c_str());
   }
   for (int r = 1; r <= gridRowCount; ++r) {
-    std::printf("row %d %s\n", r, std::string(gridRows[r]).c_str());
+    std::printf("row %d %.*s\n", r, gridRowLength, &puzzle.gridLetters[r][1]);
   }
   for (int n = 1; n <= answerEntries; ++n) {
     const AnswerEntry& e = answerTable[n];

@@ -5,8 +5,8 @@
 puzzle_tables prints the built-in puzzle's tables; the tests that need the
 words, the grid or the answers read them from it.
 
-Exits 77 (reported as skipped) when tmux is not installed, or when every case
-run skipped itself (GNU screen missing).
+Fails, naming the Debian package, when tmux is not installed; a case that
+needs GNU screen fails the same way without it.
 """
 
 import os
@@ -19,8 +19,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 import game_flow  # noqa: E402
 
-SKIP = 77
-
 
 def main():
     args = sys.argv[1:]
@@ -30,16 +28,15 @@ def main():
     if len(args) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    if not driver.tmux_available():
-        print("tmux is not installed: end-to-end tests skipped")
-        return SKIP
+    try:
+        driver.require("tmux", "tmux")
+    except driver.MissingTool as missing:
+        print(f"FAILED: {missing}")
+        return 1
     game_flow.BINARY = os.path.abspath(args[0])
     suite = unittest.defaultTestLoader.loadTestsFromNames(args[1:])
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    if not result.wasSuccessful():
-        return 1
-    # Every case skipped (a program they need, such as GNU screen, is missing).
-    return SKIP if result.skipped and len(result.skipped) == result.testsRun else 0
+    return 0 if result.wasSuccessful() else 1
 
 
 if __name__ == "__main__":

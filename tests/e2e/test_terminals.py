@@ -4,7 +4,6 @@ UTF-8, and what the shell finds after the game (its picture, the cursor's
 shape)."""
 
 import re
-import shutil
 import subprocess
 import unittest
 
@@ -101,9 +100,9 @@ def differences(got, want, any_block_colour):
             if not same(got.cell(r, c), want.cell(r, c))]
 
 
-@unittest.skipIf(shutil.which("screen") is None, "GNU screen is not installed")
 class ScreenWithoutBceTest(unittest.TestCase):
     def test_same_picture_as_in_plain_tmux(self):
+        driver.require("screen", "screen")  # before the reference run
         reference = flow.run(self)
         expected = strict_pictures(reference)
         game = driver.Game(flow.BINARY, inside_screen=True)

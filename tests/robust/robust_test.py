@@ -5,24 +5,24 @@ of pasted keys.
 
 Usage: robust_test.py WORDSEARCH_BINARY [--sanitized] [unittest arguments]
 
-Every tmux server has its own socket and no configuration file, and is
-killed at the end of each test. Every look at the screen is retried until
-the expected picture appears or a few seconds pass.
+The panes come from the end-to-end tests' driver: every tmux server has its
+own socket and no configuration file and goes at the end of each test, and
+the game must end with it. Every look at the screen is retried until the
+expected picture appears or a few seconds pass.
 """
 
 import os
 import shlex
-import shutil
 import signal
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import driver  # noqa: E402  the tmux pane, shared with the e2e tests
 import game_flow as flow  # noqa: E402  the screens' texts, shared with the e2e tests
+from driver import process_gone, process_state  # noqa: E402
 
 BINARY = None
 SANITIZED = False  # sanitizer builds use far more memory by design
@@ -42,20 +42,6 @@ def measure(what, value):
     measured.append(f"{what}: {value}")
 
 
-def process_state(pid):
-    """The state letter of a process, or None when it no longer exists."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except (FileNotFoundError, ProcessLookupError, IndexError):
-        return None
-
-
-def process_gone(pid):
-    # A zombie has ended; nothing may be left to reap it in a container.
-    return process_state(pid) in (None, "Z", "X")
-
-
 def peak_rss_kb(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -70,86 +56,59 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def children_of(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == pid:
-            found.append(int(entry))
-    return found
+class Tmux(driver.Pane):
+    """One 80 x 25 pane running the game, or a shell that starts it."""
 
-
-class Tmux:
-    """One tmux server with one 80 x 25 window running the game."""
-
-    def __init__(self, name, under_shell=False, ignore_hang_up=False, launch=True):
-        self.socket = f"wsrobust-{os.getpid()}-{name}"
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith("TMUX")}
-        self.env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", SHELL="/bin/sh",
-                        PS1=SHELL_PROMPT, TERM="xterm-256color")
-        self.under_shell = under_shell
+    def __init__(self, under_shell=False, ignore_hang_up=False, launch=True):
         if under_shell:
             command = "exec /bin/bash --norc --noprofile -i"
         elif ignore_hang_up:
             command = f"trap '' HUP; exec {shlex.quote(BINARY)}"
         else:
             command = f"exec {shlex.quote(BINARY)}"
-        self.run("new-session", "-d", "-s", "main", "-x", "80", "-y", "25", command,
-                 ";", "set-option", "-g", "window-size", "manual",
-                 ";", "set-option", "-g", "remain-on-exit", "on")
+        self.pid = None
+        super().__init__(command, env=dict(LC_ALL="C.UTF-8", SHELL="/bin/sh", PS1=SHELL_PROMPT,
+                                           TERM="xterm-256color"),
+                         options=[("window-size", "manual"), ("remain-on-exit", "on")])
         try:
             self.start(under_shell, launch)
         except BaseException:
-            self.kill_server()
+            self.close()
             raise
 
     def start(self, under_shell, launch):
-        self.socket_path = self.run("display-message", "-p", "#{socket_path}").strip()
-        self.pane_pid = int(self.run("display-message", "-p", "-t", "main", "#{pane_pid}").strip())
-        self.pid = None
+        self.shell_pid = self.pane_pid()
         if under_shell:
-            self.wait_for(lambda: SHELL_PROMPT.strip() in self.screen_text(), "the shell's prompt")
+            self.wait_for(lambda: SHELL_PROMPT.strip() in self.text(), "the shell's prompt")
             if launch:
                 self.launch()
         else:
-            self.pid = self.pane_pid
+            self.pid = self.shell_pid
+
+    def game_pid(self):
+        return self.pid
 
     def launch(self):
         """Starts the game from the shell."""
         self.send_text(shlex.quote(BINARY))
-        self.send("Enter")
+        self.send_keys("Enter")
         self.pid = self.wait_for(self.game_child, "the game started from the shell")
 
     def expect_shell_status(self, status):
         """The game has ended, the shell is back and says how it ended."""
         self.wait_for(lambda: process_gone(self.pid), "the game's end")
         self.send_text("echo status $?")
-        self.send("Enter")
-        self.wait_for(lambda: f"status {status}" in [line.strip() for line in self.screen()],
+        self.send_keys("Enter")
+        self.wait_for(lambda: f"status {status}" in [line.strip() for line in self.lines()],
                       f"the exit status {status}")
 
     def describe(self):
-        """The game's process as /proc shows it, for failure messages."""
-        if self.pid is None:
-            return "no game process"
-        state = process_state(self.pid)
-        try:
-            with open(f"/proc/{self.pid}/wchan") as f:
-                wchan = f.read()
-        except OSError:
-            wchan = "?"
-        dead = self.run("display-message", "-p", "-t", "main",
-                        "#{pane_dead} #{pane_dead_status}", check=False).strip()
-        return f"game {self.pid} state {state} waiting in {wchan}, pane dead/status {dead!r}"
+        dead = self.tmux("display-message", "-p", "-t", "main",
+                         "#{pane_dead} #{pane_dead_status}", check=False).strip()
+        return f"{super().describe()}, pane dead/status {dead!r}"
 
     def game_child(self):
-        for child in children_of(self.pane_pid):
+        for child in driver.children_of(self.shell_pid):
             try:
                 with open(f"/proc/{child}/comm") as f:
                     if f.read().strip() == os.path.basename(BINARY)[:15]:
@@ -158,73 +117,11 @@ class Tmux:
                 pass
         return None
 
-    def run(self, *args, check=True):
-        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                                env=self.env, capture_output=True, text=True, timeout=20)
-        if check and result.returncode != 0:
-            raise AssertionError(f"tmux {args[0]} failed: {result.stderr.strip()}")
-        return result.stdout
-
-    def kill_server(self):
-        self.run("kill-server", check=False)
-        # Leave no socket behind.
-        path = getattr(self, "socket_path", "") or os.path.join(
-            os.environ.get("TMUX_TMPDIR", "/tmp"), f"tmux-{os.getuid()}", self.socket)
-        try:
-            os.unlink(path)
-        except FileNotFoundError:
-            pass
-
-    def screen(self):
-        """The pane's text, one string per row."""
-        text = self.run("capture-pane", "-p", "-t", "main")
-        return text[:-1].split("\n") if text.endswith("\n") else text.split("\n")
-
-    def screen_text(self):
-        return "\n".join(self.screen())
-
-    def cursor(self):
-        x, y = self.run("display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y}").split()
-        return int(y) + 1, int(x) + 1  # row, column from 1
-
-    def size(self):
-        w, h = self.run("display-message", "-p", "-t", "main",
-                        "#{pane_width} #{pane_height}").split()
-        return int(w), int(h)
-
-    def send(self, *keys):
-        self.run("send-keys", "-t", "main", *keys)
-
-    def send_text(self, text):
-        self.run("send-keys", "-t", "main", "-l", text)
-
-    def paste(self, data):
-        with tempfile.NamedTemporaryFile("w", delete=False) as f:
-            f.write(data)
-        try:
-            self.run("load-buffer", "-b", "flood", f.name)
-            self.run("paste-buffer", "-d", "-b", "flood", "-t", "main")
-        finally:
-            os.unlink(f.name)
-
-    def resize(self, columns, rows):
-        self.run("resize-window", "-t", "main", "-x", str(columns), "-y", str(rows))
-        self.wait_for(lambda: self.size() == (columns, rows), f"a {columns} x {rows} pane")
-
     def wait_for(self, probe, what, seconds=WAIT_SECONDS):
-        """Retries probe until it gives a true value; fails with the picture."""
-        deadline = time.monotonic() + seconds
-        while True:
-            value = probe()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise AssertionError(f"never saw {what}; {self.describe()}; the screen:\n"
-                                     f"{self.screen_text()}")
-            time.sleep(0.02)
+        return super().wait_for(probe, what, seconds)
 
     def wait_for_text(self, text, seconds=WAIT_SECONDS):
-        self.wait_for(lambda: text in self.screen_text(), repr(text), seconds)
+        self.wait_for(lambda: text in self.text(), repr(text), seconds)
 
     def reach_colour_prompt(self):
         """Moves on from the title, the disclaimer and the ordering notice,
@@ -236,23 +133,23 @@ class Tmux:
             ("the ordering notice", (flow.ORDERING[0][2], flow.TEXT_PROMPT[2])),
         )
         for name, texts in screens:
-            self.wait_for(lambda: all(text in self.screen_text() for text in texts), name)
-            self.send("Space")
-        self.wait_for(lambda: PROMPT in self.screen_text() and self.cursor() == (5, 45),
+            self.wait_for(lambda: all(text in self.text() for text in texts), name)
+            self.send_keys("Space")
+        self.wait_for(lambda: PROMPT in self.text() and self.at() == (5, 45),
                       "the colour prompt with the cursor after it")
 
     def start_play(self, colour="3"):
         self.reach_colour_prompt()
         self.send_text(colour)
-        self.send("Enter")
-        self.wait_for(lambda: EXIT_HINT in self.screen_text() and self.cursor() == (1, 1),
+        self.send_keys("Enter")
+        self.wait_for(lambda: EXIT_HINT in self.text() and self.at() == (1, 1),
                       "the puzzle screen with the cursor on the first letter")
 
 
 class TmuxTestCase(unittest.TestCase):
     def start(self, **options):
-        session = Tmux(self.id().rsplit(".", 1)[-1], **options)
-        self.addCleanup(session.kill_server)  # also when the test fails
+        session = Tmux(**options)
+        self.addCleanup(session.close)  # also when the test fails
         return session
 
 
@@ -261,16 +158,16 @@ class SizeTest(TmuxTestCase):
         text = f"wordsearch needs 80 x 25; this terminal is {columns} x {rows}"
         row = (rows + 1) // 2
         column = (columns - len(text)) // 2 + 1
-        t.wait_for(lambda: t.screen()[row - 1][column - 1:column - 1 + len(text)] == text,
+        t.wait_for(lambda: t.lines()[row - 1][column - 1:column - 1 + len(text)] == text,
                    f"{text!r} centred on row {row}")
         # Nothing else of the game shows meanwhile.
-        others = [line for i, line in enumerate(t.screen()) if i != row - 1 and line.strip()]
+        others = [line for i, line in enumerate(t.lines()) if i != row - 1 and line.strip()]
         self.assertEqual(others, [])
 
     def test_small_terminal_waits_then_the_picture_comes_back(self):
         t = self.start()
         t.reach_colour_prompt()
-        picture = t.screen()
+        picture = t.lines()
 
         t.resize(60, 20)
         self.expect_size_message(t, 60, 20)
@@ -281,22 +178,22 @@ class SizeTest(TmuxTestCase):
         t.resize(80, 25)
         expected = list(picture)
         expected[4] = (PROMPT + "3").ljust(80)
-        t.wait_for(lambda: [line.ljust(80) for line in t.screen()] ==
+        t.wait_for(lambda: [line.ljust(80) for line in t.lines()] ==
                    [line.ljust(80) for line in expected], "the colour chart with the 3 typed")
 
         # A larger terminal: the game stays in the top-left 80 x 25 cells.
         t.resize(100, 30)
-        t.wait_for(lambda: [line.rstrip() for line in t.screen()[:25]] ==
+        t.wait_for(lambda: [line.rstrip() for line in t.lines()[:25]] ==
                    [line.rstrip() for line in expected], "the same picture top left")
-        self.assertEqual([line.strip() for line in t.screen()[25:]], [""] * 5)
+        self.assertEqual([line.strip() for line in t.lines()[25:]], [""] * 5)
 
-        t.send("Enter")
-        t.wait_for(lambda: EXIT_HINT in t.screen_text(), "the puzzle screen")
-        playing = t.screen()[:25]
+        t.send_keys("Enter")
+        t.wait_for(lambda: EXIT_HINT in t.text(), "the puzzle screen")
+        playing = t.lines()[:25]
         t.resize(80, 24)
         self.expect_size_message(t, 80, 24)
         t.resize(80, 25)
-        t.wait_for(lambda: t.screen() == playing and t.cursor() == (1, 1),
+        t.wait_for(lambda: t.lines() == playing and t.at() == (1, 1),
                    "the puzzle screen repainted")
 
     def test_small_at_start_waits_for_room(self):
@@ -309,13 +206,13 @@ class SizeTest(TmuxTestCase):
 
     def test_every_way_out_works_while_the_message_shows(self):
         cases = [
-            ("F10", lambda t: t.send("F10"), 0),
-            ("Ctrl+C", lambda t: t.send("C-c"), 130),
+            ("F10", lambda t: t.send_keys("F10"), 0),
+            ("Ctrl+C", lambda t: t.send_keys("C-c"), 130),
             ("SIGTERM", lambda t: os.kill(t.pid, signal.SIGTERM), 143),
         ]
         for name, end, status in cases:
             with self.subTest(name):
-                t = Tmux(f"out-{name}".replace("+", ""), under_shell=True)
+                t = Tmux(under_shell=True)
                 try:
                     t.reach_colour_prompt()
                     t.resize(50, 15)
@@ -324,11 +221,11 @@ class SizeTest(TmuxTestCase):
                     t.expect_shell_status(status)
                     # The terminal is back in line mode with echo.
                     t.send_text("echo back")
-                    t.send("Enter")
-                    t.wait_for(lambda: any(line.strip() == "back" for line in t.screen()),
+                    t.send_keys("Enter")
+                    t.wait_for(lambda: any(line.strip() == "back" for line in t.lines()),
                                "the shell echoing again")
                 finally:
-                    t.kill_server()
+                    t.close()
 
     def test_every_way_out_gets_through_a_paste_larger_than_the_key_queue(self):
         # The size wait takes no keys, so it reads on and drops what the
@@ -339,38 +236,38 @@ class SizeTest(TmuxTestCase):
         ]
         for name, moves, key, status in cases:
             with self.subTest(name):
-                t = Tmux(f"paste-{moves}", under_shell=True)
+                t = Tmux(under_shell=True)
                 try:
                     t.start_play()
                     t.resize(60, 20)
                     self.expect_size_message(t, 60, 20)
                     t.paste("6" * moves)
-                    t.send(key)
+                    t.send_keys(key)
                     t.expect_shell_status(status)
                 finally:
-                    t.kill_server()
+                    t.close()
 
 
 class StopTest(TmuxTestCase):
     def test_stop_and_continue_repaints_the_screen(self):
         t = self.start(under_shell=True)
         t.start_play()
-        t.send("6", "6", "2")
-        t.wait_for(lambda: t.cursor() == (2, 5), "the cursor moved")
-        picture = t.screen()
+        t.send_keys("6", "6", "2")
+        t.wait_for(lambda: t.at() == (2, 5), "the cursor moved")
+        picture = t.lines()
 
         os.kill(t.pid, signal.SIGTSTP)
         t.wait_for(lambda: process_state(t.pid) == "T", "the game stopped")
         t.wait_for_text("Stopped")
         t.send_text("clear")
-        t.send("Enter")
-        t.wait_for(lambda: EXIT_HINT not in t.screen_text(), "the picture cleared")
+        t.send_keys("Enter")
+        t.wait_for(lambda: EXIT_HINT not in t.text(), "the picture cleared")
 
         t.send_text("fg")
-        t.send("Enter")  # the shell continues the job with SIGCONT
-        t.wait_for(lambda: t.screen() == picture and t.cursor() == (2, 5),
+        t.send_keys("Enter")  # the shell continues the job with SIGCONT
+        t.wait_for(lambda: t.lines() == picture and t.at() == (2, 5),
                    "the whole puzzle screen again")
-        t.send("F10")
+        t.send_keys("F10")
         t.expect_shell_status(0)
 
 
@@ -385,7 +282,7 @@ class HangUpTest(TmuxTestCase):
         ]
         for name, options, where, how in cases:
             with self.subTest(name):
-                t = Tmux(f"hup-{len(measured)}", **options)
+                t = Tmux(**options)
                 try:
                     if where == "prompt":
                         t.reach_colour_prompt()
@@ -396,7 +293,7 @@ class HangUpTest(TmuxTestCase):
                         t.resize(40, 10)
                         t.wait_for_text("this terminal is 40 x 10")
                     started = time.monotonic()
-                    t.run(how, *(["-t", "main"] if how == "kill-pane" else []), check=False)
+                    t.tmux(how, *(["-t", "main"] if how == "kill-pane" else []), check=False)
                     while not process_gone(t.pid) and time.monotonic() - started < 5:
                         time.sleep(0.005)
                     elapsed = time.monotonic() - started
@@ -404,9 +301,7 @@ class HangUpTest(TmuxTestCase):
                     self.assertTrue(process_gone(t.pid), "still running after 5 s")
                     self.assertLess(elapsed, HANG_UP_LIMIT)
                 finally:
-                    t.kill_server()
-                    if not process_gone(t.pid):
-                        os.kill(t.pid, signal.SIGKILL)
+                    t.close()
 
 
 class FloodTest(TmuxTestCase):
@@ -420,15 +315,15 @@ class FloodTest(TmuxTestCase):
         t = self.start()
         t.reach_colour_prompt()
         t.paste("x" * FLOOD_BYTES)
-        t.send("Enter")
+        t.send_keys("Enter")
         t.wait_for_text("Redo from start", seconds=30)
         # The echo stops at 255 characters: rows 5 to 8 from column 45.
-        self.assertEqual(t.screen_text().count("x"), 255)
-        self.assertEqual(t.screen()[10][:len(PROMPT)], PROMPT)
+        self.assertEqual(t.text().count("x"), 255)
+        self.assertEqual(t.lines()[10][:len(PROMPT)], PROMPT)
         self.check_memory(t, "at the colour prompt")
         t.send_text("3")
-        t.send("Enter")
-        t.wait_for(lambda: EXIT_HINT in t.screen_text(), "the puzzle screen")
+        t.send_keys("Enter")
+        t.wait_for(lambda: EXIT_HINT in t.text(), "the puzzle screen")
 
     def test_paste_while_the_size_message_shows_costs_no_cpu(self):
         t = self.start()
@@ -444,7 +339,7 @@ class FloodTest(TmuxTestCase):
         measure("CPU while the size message shows with a full key queue", f"{used:.0%}")
         self.assertLess(used, 0.5)
         t.resize(80, 25)
-        t.wait_for(lambda: t.screen()[4] == PROMPT + "y" * 36, "the typed line back")
+        t.wait_for(lambda: t.lines()[4] == PROMPT + "y" * 36, "the typed line back")
         self.check_memory(t, "while the size message shows")
 
     def test_paste_during_play_loses_no_key(self):
@@ -452,12 +347,12 @@ class FloodTest(TmuxTestCase):
         t.start_play()
         moves = FLOOD_BYTES + 3  # a multiple of 20 moves right comes back to column 1
         t.paste("6" * moves)
-        t.send("2")  # down one row: only once every move was taken
+        t.send_keys("2")  # down one row: only once every move was taken
         column = 1 + 2 * (moves % 20)
-        t.wait_for(lambda: t.cursor() == (2, column), f"the cursor at row 2, column {column}",
+        t.wait_for(lambda: t.at() == (2, column), f"the cursor at row 2, column {column}",
                    seconds=60)
         self.check_memory(t, "during play")
-        t.send("F10")
+        t.send_keys("F10")
         t.expect_shell_status(0)
 
 
@@ -470,9 +365,12 @@ def main():
     if "--sanitized" in args:
         args.remove("--sanitized")
         SANITIZED = True
-    if shutil.which("tmux") is None:
-        print("tmux is not installed: skipped")
-        sys.exit(77)
+    try:
+        driver.require("tmux", "tmux")
+    except driver.MissingTool as missing:
+        sys.exit(f"FAILED: {missing}")
+    # Names may come as robust_test.Class, as the build lists them.
+    args = [arg.removeprefix("robust_test.") for arg in args]
     program = unittest.main(argv=[sys.argv[0], *args], exit=False, verbosity=2)
     for line in measured:
         print("measured:", line)

@@ -21,6 +21,11 @@ inline void PrintTo(const Cell& c, std::ostream* os) {
 
 // Cells as the puzzle shows them: normal text is colour on black,
 // highlighted text black on colour.
+inline void PrintTo(const Selection& s, std::ostream* os) {
+  *os << "(" << s.firstRow << ", " << s.firstColumn << ") to (" << s.lastRow << ", "
+      << s.lastColumn << ")";
+}
+
 inline Cell normal(char code, int colour) {
   return Cell{static_cast<unsigned char>(code), static_cast<unsigned char>(colour), 0};
 }
@@ -32,6 +37,7 @@ class PlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     startConsole(player);
+    puzzle = PuzzleState{};
     initWordList();
     armF10Trap();
     setF10Handler(exitHandler);
@@ -43,7 +49,7 @@ class PlayTest : public ::testing::Test {
 
   // The colour choice made without showing it: as chooseColour leaves it.
   void usePuzzleColour(float colour) {
-    puzzleColour = colour;
+    setPuzzleColour(colour);
     setColour(puzzleColourNumber(), 0);
   }
 

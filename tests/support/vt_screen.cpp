@@ -1,13 +1,12 @@
 #include "tests/support/vt_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 // ANSI colour order to PC colour number (the mapping is its own inverse).
 constexpr int pcOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-bool isBlank(unsigned char code) { return code == ' ' || code == 0; }
 
 bool looksAlike(const Cell& shown, const Cell& model) {
   if (shown.background != model.background) return false;
@@ -24,6 +23,12 @@ std::string printableSequence(const std::string& s) {
   return out;
 }
 
+// An xterm 256-colour index as a PC colour; past the sixteen, light grey.
+int pcColour(int index) {
+  if (index < 8) return pcOrder[index];
+  return index < 16 ? 8 + pcOrder[index - 8] : 7;
+}
+
 }  // namespace
 
 VtScreen::VtScreen() {
@@ -37,6 +42,17 @@ VtScreen::VtScreen(const TerminalDescription& terminal) : VtScreen() {
   utf8 = terminal.utf8;
 }
 
+VtScreen VtScreen::lenient() {
+  VtScreen screen;
+  screen.lenient_ = true;
+  screen.defaultForeground_ = screen.foreground = 7;
+  screen.defaultBackground_ = screen.background = 0;
+  screen.cursorRow = screen.cursorColumn = 1;
+  for (auto& row : screen.cells_)
+    for (Cell& cell : row) cell = Cell{};
+  return screen;
+}
+
 void VtScreen::designate(char set, unsigned char which) {
   bool lines = which == '0';
   if (!lines && which != 'B') fail("unknown character set " + std::string(1, static_cast<char>(which)));
@@ -46,78 +62,98 @@ void VtScreen::designate(char set, unsigned char which) {
 }
 
 void VtScreen::fail(const std::string& why) {
-  if (errors.size() < 2000) errors += why + "\n";
+  if (!lenient_ && errors.size() < 2000) errors += why + "\n";
 }
 
 void VtScreen::feed(std::string_view bytes) {
   for (char ch : bytes) {
     auto byte = static_cast<unsigned char>(ch);
     switch (state_) {
-      case State::ground:
-        if (byte == 0x1B) {
-          state_ = State::escape;
-        } else if (byte < 0x20 || byte == 0x7F) {
-          control(byte);
-        } else if (byte < 0x80) {
-          printable(byte);
-        } else if (!utf8) {
-          fail("byte " + std::to_string(byte) + " above 127 outside UTF-8");
-        } else if (byte >= 0xC2 && byte <= 0xF4) {
-          utf8Left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-          utf8Value_ = byte & (0x3Fu >> utf8Left_);
-          state_ = State::utf8;
-        } else {
-          fail("byte " + std::to_string(byte) + " cannot start a UTF-8 character");
-        }
-        break;
-      case State::utf8:
-        if ((byte & 0xC0) != 0x80) {
-          fail("broken UTF-8 character");
-          state_ = State::ground;
-          break;
-        }
-        utf8Value_ = (utf8Value_ << 6) | (byte & 0x3Fu);
-        if (--utf8Left_ > 0) break;
-        state_ = State::ground;
-        switch (utf8Value_) {
-          case 0x2591: printable(176); break;
-          case 0x2592: printable(177); break;
-          case 0x2588: printable(219); break;
-          default: fail("unknown glyph U+" + std::to_string(utf8Value_));
-        }
-        break;
-      case State::escape:
-        if (byte == '[') {
-          state_ = State::csi;
-          sequence_ = "[";
-        } else if (byte == '(' || byte == ')') {
-          designating_ = static_cast<char>(byte);
-          state_ = State::designate;
-        } else {
-          fail("unknown escape ESC " + std::string(1, ch));
-          state_ = State::ground;
-        }
-        break;
+      case State::ground: ground(byte); break;
+      case State::utf8: utf8Byte(byte); break;
+      case State::escape: escape(byte); break;
       case State::designate:
         designate(designating_, byte);
         state_ = State::ground;
         break;
-      case State::csi:
-        if (byte >= 0x40 && byte <= 0x7E) {
-          state_ = State::ground;
-          sequence(ch);
-        } else if (byte >= 0x20 && byte <= 0x3F) {
-          sequence_ += ch;
-        } else {
-          fail("bad byte in control sequence " + printableSequence(sequence_));
-          state_ = State::ground;
-        }
+      case State::csi: csiByte(byte); break;
+      case State::string:  // OSC, DCS: up to BEL or the ST's backslash
+        if (byte == 0x07 || byte == '\\') state_ = State::ground;
         break;
     }
   }
 }
 
+void VtScreen::ground(unsigned char byte) {
+  if (byte == 0x1B) {
+    state_ = State::escape;
+  } else if (byte < 0x20 || byte == 0x7F) {
+    control(byte);
+  } else if (byte < 0x80) {
+    printable(byte);
+  } else if (!utf8) {
+    fail("byte " + std::to_string(byte) + " above 127 outside UTF-8");
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    utf8Left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    utf8Value_ = byte & (0x3Fu >> utf8Left_);
+    state_ = State::utf8;
+  } else {
+    fail("byte " + std::to_string(byte) + " cannot start a UTF-8 character");
+  }
+}
+
+void VtScreen::utf8Byte(unsigned char byte) {
+  if ((byte & 0xC0) != 0x80) {
+    fail("broken UTF-8 character");
+    state_ = State::ground;
+    return;
+  }
+  utf8Value_ = (utf8Value_ << 6) | (byte & 0x3Fu);
+  if (--utf8Left_ > 0) return;
+  state_ = State::ground;
+  switch (utf8Value_) {
+    case 0x2591: printable(176); break;
+    case 0x2592: printable(177); break;
+    case 0x2588: printable(219); break;
+    default:
+      fail("unknown glyph U+" + std::to_string(utf8Value_));
+      if (lenient_) printable(utf8Value_ < 127 ? static_cast<unsigned char>(utf8Value_) : '?');
+  }
+}
+
+void VtScreen::escape(unsigned char byte) {
+  state_ = State::ground;
+  if (byte == '[') {
+    state_ = State::csi;
+    sequence_ = "[";
+  } else if (byte == '(' || byte == ')') {
+    designating_ = static_cast<char>(byte);
+    state_ = State::designate;
+  } else if (lenient_ && (byte == ']' || byte == 'P')) {
+    state_ = State::string;
+  } else if (lenient_ && byte == '7') {
+    savedRow_ = cursorRow, savedColumn_ = cursorColumn;
+  } else if (lenient_ && byte == '8') {
+    moveTo(savedRow_, savedColumn_);
+  } else {
+    fail("unknown escape ESC " + std::string(1, static_cast<char>(byte)));
+  }
+}
+
+void VtScreen::csiByte(unsigned char byte) {
+  if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::ground;
+    sequence(static_cast<char>(byte));
+  } else if (byte >= 0x20 && byte <= 0x3F) {
+    sequence_ += static_cast<char>(byte);
+  } else {
+    fail("bad byte in control sequence " + printableSequence(sequence_));
+    state_ = State::ground;
+  }
+}
+
 void VtScreen::control(unsigned char byte) {
+  pendingWrap_ = false;
   switch (byte) {
     case '\r':
       cursorColumn = 1;
@@ -135,12 +171,30 @@ void VtScreen::control(unsigned char byte) {
       shifted_ = byte == 0x0E;
       lineDrawing = shifted_ ? g1Lines_ : g0Lines_;
       break;
+    case '\t':
+      if (lenient_) cursorColumn = std::min(screenColumns, (cursorColumn - 1) / 8 * 8 + 9);
+      else fail("unknown control byte 9");
+      break;
     default:
       fail("unknown control byte " + std::to_string(byte));
   }
 }
 
+void VtScreen::wrapIfPending() {
+  if (!pendingWrap_) return;
+  pendingWrap_ = false;
+  cursorColumn = 1;
+  if (cursorRow < screenRows) ++cursorRow;
+}
+
+unsigned char VtScreen::shownBackground(int colour) const {
+  // A lenient reader keeps backgrounds as the model does, modulo 8.
+  bool known = colour != unknownColour;
+  return static_cast<unsigned char>(lenient_ && known ? colour % 8 : colour);
+}
+
 void VtScreen::printable(unsigned char code) {
+  wrapIfPending();
   if (cursorRow == 0 || cursorColumn == 0) {
     fail("glyph written with the cursor position unknown");
     return;
@@ -158,11 +212,13 @@ void VtScreen::printable(unsigned char code) {
   int shownForeground = foreground;
   if (colours == 8 && bold && foreground != unknownColour) shownForeground += 8;
   Cell& cell = cells_[cursorRow - 1][cursorColumn - 1];
-  cell.code = code;
-  cell.foreground = static_cast<unsigned char>(reverse ? background : shownForeground);
-  cell.background = static_cast<unsigned char>(reverse ? shownForeground : background);
+  cell.code = last_ = code;
+  cell.foreground = static_cast<unsigned char>(reverse ? shownBackground(background) : shownForeground);
+  cell.background = reverse ? shownBackground(shownForeground) : shownBackground(background);
   if (cursorColumn < screenColumns) {
     ++cursorColumn;
+  } else if (lenient_) {
+    pendingWrap_ = true;
   } else {
     if (autowrap) fail("column 80 written with autowrap on");
     // Terminals differ on where the cursor now stands.
@@ -172,7 +228,8 @@ void VtScreen::printable(unsigned char code) {
 
 int VtScreen::parameter(int index, int fallback) const {
   size_t at = 1;
-  if (at < sequence_.size() && sequence_[at] == '?') ++at;
+  if (at < sequence_.size() && (sequence_[at] == '?' || (lenient_ && sequence_[at] >= '<')))
+    ++at;
   for (int i = 0; i < index; ++i) {
     at = sequence_.find(';', at);
     if (at == std::string::npos) return fallback;
@@ -194,12 +251,28 @@ void VtScreen::moveBy(int rows, int columns) {
   }
   int row = cursorRow + rows;
   int column = cursorColumn + columns;
-  if (row < 1 || row > screenRows || column < 1 || column > screenColumns) {
+  if (lenient_) {
+    row = std::clamp(row, 1, screenRows);
+    column = std::clamp(column, 1, screenColumns);
+  } else if (row < 1 || row > screenRows || column < 1 || column > screenColumns) {
     fail("move past the screen's edge");
     return;
   }
   if (rows != 0) cursorRow = row;
   if (columns != 0) cursorColumn = column;
+}
+
+void VtScreen::moveTo(int row, int column) {
+  if (lenient_) {
+    row = std::clamp(row, 1, screenRows);
+    column = std::clamp(column, 1, screenColumns);
+  }
+  if (row < 1 || row > screenRows || column < 1 || column > screenColumns) {
+    fail("cursor placed off the screen");
+    return;
+  }
+  cursorRow = row;
+  cursorColumn = column;
 }
 
 void VtScreen::erase(int fromRow, int fromColumn, int toRow, int toColumn) {
@@ -210,11 +283,25 @@ void VtScreen::erase(int fromRow, int fromColumn, int toRow, int toColumn) {
   } else if (background == unknownColour) {
     fail("erase in the terminal's default background");
   }
-  int fill = backgroundColourErase ? background : unknownColour;
+  int fill = backgroundColourErase ? background : defaultBackground_;
   for (int r = fromRow; r <= toRow; ++r)
     for (int c = (r == fromRow ? fromColumn : 1); c <= (r == toRow ? toColumn : screenColumns); ++c)
-      cells_[r - 1][c - 1] = Cell{' ', static_cast<unsigned char>(foreground),
-                                  static_cast<unsigned char>(fill)};
+      cells_[r - 1][c - 1] = Cell{' ', static_cast<unsigned char>(foreground), shownBackground(fill)};
+}
+
+// What a lenient reader makes of colour parameters the game never sends;
+// index moves on past the colour of a 38;5;n or 48;5;n.
+bool VtScreen::lenientGraphics(int p, int& index) {
+  if (!lenient_) return false;
+  if (p == 39) foreground = defaultForeground_;
+  else if (p == 49) background = defaultBackground_;
+  else if (p >= 90 && p <= 97) foreground = pcOrder[p - 90] + 8;
+  else if (p >= 100 && p <= 107) background = pcOrder[p - 100];
+  else if ((p == 38 || p == 48) && parameter(index + 1, -1) == 5) {
+    (p == 38 ? foreground : background) = pcColour(parameter(index + 2, 7));
+    index += 2;
+  }
+  return true;  // anything else (bold, underline) shows nothing here
 }
 
 void VtScreen::setGraphics() {
@@ -223,7 +310,8 @@ void VtScreen::setGraphics() {
     int p = parameter(i, i == 0 ? 0 : -1);
     if (p < 0) break;
     if (p == 0) {
-      foreground = background = unknownColour;
+      foreground = defaultForeground_;
+      background = defaultBackground_;
       bold = reverse = false;
     } else if (p == 7 || p == 27) {
       reverse = p == 7;
@@ -235,71 +323,105 @@ void VtScreen::setGraphics() {
       foreground = pcOrder[p - 90] + 8;
     } else if (p >= 40 && p <= 47) {
       background = pcOrder[p - 40];
-    } else {
+    } else if (!lenientGraphics(p, i)) {
       fail("unknown colour parameter " + std::to_string(p));
     }
   }
 }
 
-void VtScreen::sequence(char final) {
-  std::string body = sequence_.substr(1);
-  bool priv = !body.empty() && body[0] == '?';
-  bool space = !body.empty() && body.back() == ' ';
-  auto known = [&](bool ok) {
-    if (!ok) fail("unknown sequence " + printableSequence(sequence_ + final));
-    return ok;
-  };
-  if (priv) {
-    int mode = parameter(0, -1);
-    if (!known((final == 'h' || final == 'l') && (mode == 25 || mode == 7))) return;
-    bool on = final == 'h';
-    if (mode == 25) cursorVisible = on;
-    else autowrap = on;
+void VtScreen::privateMode(char final) {
+  int mode = parameter(0, -1);
+  bool known = (final == 'h' || final == 'l') && (mode == 25 || mode == 7);
+  if (!known) {
+    fail("unknown sequence " + printableSequence(sequence_ + final));
     return;
   }
-  if (space) {
-    if (known(final == 'q')) cursorShape = parameter(0, 0);
-    return;
-  }
+  bool on = final == 'h';
+  if (mode == 25) cursorVisible = on;
+  else autowrap = on;
+}
+
+bool VtScreen::placeCursor(char final) {
   switch (final) {
-    case 'H': {
-      int row = parameter(0, 1);
-      int column = parameter(1, 1);
-      if (row < 1 || row > screenRows || column < 1 || column > screenColumns) {
-        fail("cursor placed off the screen");
-        return;
-      }
-      cursorRow = row;
-      cursorColumn = column;
-      return;
-    }
-    case 'A': moveBy(-parameter(0, 1), 0); return;
-    case 'B': moveBy(parameter(0, 1), 0); return;
-    case 'C': moveBy(0, parameter(0, 1)); return;
-    case 'D': moveBy(0, -parameter(0, 1)); return;
+    case 'H': moveTo(parameter(0, 1), parameter(1, 1)); return true;
+    case 'A': moveBy(-parameter(0, 1), 0); return true;
+    case 'B': moveBy(parameter(0, 1), 0); return true;
+    case 'C': moveBy(0, parameter(0, 1)); return true;
+    case 'D': moveBy(0, -parameter(0, 1)); return true;
     case 'G': {
-      int column = parameter(0, 1);
+      int column = lenient_ ? std::clamp(parameter(0, 1), 1, screenColumns) : parameter(0, 1);
       if (column < 1 || column > screenColumns) fail("column off the screen");
       else cursorColumn = column;
-      return;
+      return true;
     }
     case 'd': {
-      int row = parameter(0, 1);
+      int row = lenient_ ? std::clamp(parameter(0, 1), 1, screenRows) : parameter(0, 1);
       if (row < 1 || row > screenRows) fail("row off the screen");
       else cursorRow = row;
-      return;
+      return true;
     }
-    case 'm': setGraphics(); return;
-    case 'J':
-      if (known(parameter(0, 0) == 2)) erase(1, 1, screenRows, screenColumns);
-      return;
-    case 'K':
-      if (!known(parameter(0, 0) == 0)) return;
-      if (cursorRow == 0 || cursorColumn == 0) fail("erase in line with the cursor position unknown");
-      else erase(cursorRow, cursorColumn, cursorRow, screenColumns);
-      return;
-    default: known(false);
+    default: return false;
   }
+}
+
+bool VtScreen::eraseOrRepeat(char final) {
+  int mode = parameter(0, 0);
+  bool allowed = lenient_ || (final == 'J' ? mode == 2 : mode == 0);
+  if (final == 'J' && allowed) {
+    if (mode == 0) erase(cursorRow, cursorColumn, screenRows, screenColumns);
+    else if (mode == 1) erase(1, 1, cursorRow, cursorColumn);
+    else erase(1, 1, screenRows, screenColumns);
+    return true;
+  }
+  if (final == 'K' && allowed) {
+    if (cursorRow == 0 || cursorColumn == 0) fail("erase in line with the cursor position unknown");
+    else erase(cursorRow, mode == 0 ? cursorColumn : 1, cursorRow,
+               mode == 1 ? cursorColumn : screenColumns);
+    return true;
+  }
+  return false;
+}
+
+// Sequences only other programs send: other spellings of moves, erasing
+// and repeating characters, saving the cursor, and modes with nothing to show.
+bool VtScreen::lenientSequence(char final) {
+  if (!lenient_) return false;
+  int count = parameter(0, 1);
+  switch (final) {
+    case 'f': return placeCursor('H');
+    case '`': return placeCursor('G');
+    case 'E': moveBy(count, 0); cursorColumn = 1; return true;
+    case 'F': moveBy(-count, 0); cursorColumn = 1; return true;
+    case 'X':
+      for (int c = cursorColumn; c < cursorColumn + count && c <= screenColumns; ++c)
+        cells_[cursorRow - 1][c - 1] = Cell{' ', static_cast<unsigned char>(foreground),
+                                            shownBackground(background)};
+      return true;
+    case 'b':
+      for (int i = 0; i < count; ++i) printable(last_);
+      return true;
+    case 's': savedRow_ = cursorRow, savedColumn_ = cursorColumn; return true;
+    case 'u': moveTo(savedRow_, savedColumn_); return true;
+    default: return true;  // scroll regions, window operations, modes
+  }
+}
+
+void VtScreen::sequence(char final) {
+  std::string body = sequence_.substr(1);
+  bool priv = !body.empty() && (body[0] == '?' || (lenient_ && body[0] >= '<'));
+  bool intermediate = !body.empty() && body.back() >= 0x20 && body.back() <= 0x2F;
+  if (final != 'm') pendingWrap_ = false;
+  if (priv && lenient_ && !(body[0] == '?' && parameter(0, -1) == 25)) return;
+  if (priv) return privateMode(final);
+  if (intermediate && body.back() == ' ' && final == 'q') {
+    cursorShape = parameter(0, 0);
+    return;
+  }
+  if (intermediate && lenient_) return;
+  if (!intermediate && (placeCursor(final) || eraseOrRepeat(final))) return;
+  if (!intermediate && final == 'm') return setGraphics();
+  if (intermediate || !lenientSequence(final))
+    fail("unknown sequence " + printableSequence(sequence_ + final));
 }
 
 bool VtScreen::showsModel(const ScreenModel& model, std::string* difference) const {

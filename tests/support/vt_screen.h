@@ -1,6 +1,14 @@
-// A small terminal emulator for tests: applies the bytes the program sends
-// to an 80 x 25 grid of cells and keeps the cursor, so a test can compare
-// what a player would see with the screen model.
+// A small terminal emulator for the tests and the benchmarks: applies the
+// bytes a program sends to an 80 x 25 grid of cells and keeps the cursor, so
+// a test can compare what a player would see with the screen model.
+//
+// Read strictly (the default), it is the terminal the game must draw on
+// correctly, as below. Read leniently (VtScreen::lenient()), it is an
+// xterm-like terminal showing any program's bytes, such as the benchmark's
+// ncurses and naive streams: the default colours are light grey on black,
+// writing column 80 leaves the cursor waiting to wrap, moves stop at the
+// edges, sequences with nothing to show (titles, scroll regions, modes) are
+// skipped, and nothing is recorded as an error.
 //
 // It knows only the sequences the program is meant to send and records an
 // error for anything else, and for output that would look wrong on some
@@ -37,11 +45,16 @@ class VtScreen {
   VtScreen();
   explicit VtScreen(const TerminalDescription& terminal);
 
+  // A lenient reader: every cell a light grey on black blank, the cursor
+  // at row 1, column 1, and everything understood as above.
+  static VtScreen lenient();
+
   // Applies bytes; they may end in the middle of a sequence.
   void feed(std::string_view bytes);
 
   // The cell at row 1..25, column 1..80.
   const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
+  const ScreenModel& cells() const { return cells_; }
 
   // True when every cell looks as the model's (a blank's foreground and the
   // difference between codes 0 and 32 do not show). Otherwise describes
@@ -71,20 +84,38 @@ class VtScreen {
   std::string errors;     // empty while every byte was understood
 
  private:
+  void ground(unsigned char byte);
+  void utf8Byte(unsigned char byte);
+  void escape(unsigned char byte);
+  void csiByte(unsigned char byte);
   void control(unsigned char byte);
   void printable(unsigned char code);
+  void wrapIfPending();
   void sequence(char final);
+  void privateMode(char final);
+  bool placeCursor(char final);
+  bool eraseOrRepeat(char final);
+  bool lenientSequence(char final);
   void setGraphics();
+  bool lenientGraphics(int p, int& index);
   void erase(int fromRow, int fromColumn, int toRow, int toColumn);
   void moveBy(int rows, int columns);
+  void moveTo(int row, int column);
   void fail(const std::string& why);
   int parameter(int index, int fallback) const;
+  unsigned char shownBackground(int colour) const;
 
   Cell cells_[screenRows][screenColumns];
 
   void designate(char set, unsigned char which);
 
-  enum class State { ground, escape, csi, utf8, designate } state_ = State::ground;
+  enum class State { ground, escape, csi, utf8, designate, string } state_ = State::ground;
+  bool lenient_ = false;
+  int defaultForeground_ = unknownColour;  // what SGR 0 gives
+  int defaultBackground_ = unknownColour;
+  bool pendingWrap_ = false;  // lenient: column 80 written, the wrap to come
+  int savedRow_ = 1, savedColumn_ = 1;
+  unsigned char last_ = ' ';  // the last glyph written, for REP
   char designating_ = 0;  // '(' for G0, ')' for G1
   bool g0Lines_ = false;
   bool g1Lines_ = false;

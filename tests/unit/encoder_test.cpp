@@ -81,25 +81,34 @@ TEST(GiveBack, BytesPerTerminal) {
   TerminalDescription linuxLatin1 = linuxConsole();
   linuxLatin1.utf8 = false;
   const TerminalAnswers answered{1, "rgb:0000/ffff/0000"};
+  // Erased in the default colours first; then the modes left in the
+  // reverse of the take-over's order: colour, shape, shown, autowrap, rmacs,
+  // rmcup.
+  const std::string erased = "\x1b[0m\x1b[2J\x1b[H";
+  const std::string shownWrapping = "\x1b[?25h\x1b[?7h";
+  const std::string ownColour = "\x1b]112\x07";
+  const std::string answeredColour = "\x1b]12;rgb:0000/ffff/0000\x07";
   const struct {
     const char* what;
     TerminalDescription terminal;
     TerminalAnswers answers;
     std::string expected;
   } cases[] = {
-      {"no alternate screen, no answers: erased in the default colours, Se, OSC 112",
-       xtermLikeDescription(), {}, "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[2 q\x1b]112\x07\x1b[?25h"},
+      {"no alternate screen, no answers: Se, OSC 112", xtermLikeDescription(), {},
+       erased + ownColour + "\x1b[2 q" + shownWrapping},
       {"the answered shape and colour", xtermLikeDescription(), answered,
-       "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[1 q\x1b]12;rgb:0000/ffff/0000\x07\x1b[?25h"},
+       erased + answeredColour + "\x1b[1 q" + shownWrapping},
+      {"a shape answered as 0 is given back as 0, not as Se", xtermLikeDescription(), {0, ""},
+       erased + ownColour + "\x1b[0 q" + shownWrapping},
       {"alternate screen: erased all the same (a terminal may ignore smcup), rmcup last",
        withAlternateScreen(), answered,
-       "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[1 q\x1b]12;rgb:0000/ffff/0000\x07\x1b[?25h\x1b[?1049l"},
+       erased + answeredColour + "\x1b[1 q" + shownWrapping + "\x1b[?1049l"},
       {"a colour answer that is not plain text is not sent back", xtermLikeDescription(),
-       {-1, "red\x07\x1b[2J"}, "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[2 q\x1b]112\x07\x1b[?25h"},
+       {-1, "red\x07\x1b[2J"}, erased + ownColour + "\x1b[2 q" + shownWrapping},
       {"Linux console: no shape, no string sequences, even if something answered",
-       linuxConsole(), answered, "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[?25h"},
+       linuxConsole(), answered, erased + shownWrapping},
       {"Linux console outside UTF-8: out of the line-drawing set", linuxLatin1, {},
-       "\x1b[0m\x0f\x1b[2J\x1b[H\x1b[?7h\x1b[?25h"},
+       erased + shownWrapping + "\x0f"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

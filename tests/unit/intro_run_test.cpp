@@ -7,6 +7,7 @@
 #include "game/screens.h"
 #include "game/start_up.h"
 #include "intro_helpers.h"
+#include "tests/support/generator.h"
 #include "puzzle/puzzle_state.h"
 
 namespace {
@@ -32,10 +33,7 @@ class F10OnIntroScreens : public ScreenTest, public ::testing::WithParamInterfac
   void SetUp() override {
     ScreenTest::SetUp();
     // So that a leftover grid from another test cannot pass for a fresh one.
-    for (auto& row : gridRows) row = {};
-    for (auto& row : gridLetters) {
-      for (char& letter : row) letter = 0;
-    }
+    puzzle = PuzzleState{};
   }
 };
 
@@ -68,8 +66,8 @@ TEST_P(F10OnIntroScreens, GridExistsOnlyAfterTheTitle) {
   EXPECT_THROW(runGame(), ProgramExit);
 
   const bool afterTitle = !c.keysFirst.empty();
-  EXPECT_EQ(!gridRows[1].empty(), afterTitle);
-  EXPECT_EQ(gridLetters[1][1] != 0, afterTitle);
+  EXPECT_EQ(puzzle.gridLetters[1][1] != 0, afterTitle);
+  EXPECT_EQ(puzzle.gridLetters[gridRowCount][gridRowLength] != 0, afterTitle);
 }
 
 std::string caseName(const ::testing::TestParamInfo<F10Case>& info) { return info.param.name; }
@@ -84,7 +82,6 @@ void PrintTo(const F10Case& c, std::ostream* os) { *os << c.name; }
 class IntroRun : public ScreenTest {};
 
 TEST_F(IntroRun, F10DuringTheBorderAnimation) {
-  for (auto& line : titleLines) line = {};
   // Some hundred operations into the frame's ten passes of over 400 each.
   const int pressedAt = 500;
   device.typeAfterReads(pressedAt, f10Bytes);
@@ -95,8 +92,8 @@ TEST_F(IntroRun, F10DuringTheBorderAnimation) {
   EXPECT_EQ(console.currentForeground, 7);
   EXPECT_EQ(console.currentBackground, 0);
   EXPECT_LE(device.readCalls, pressedAt + 5) << "the run went on after F10";
-  EXPECT_EQ(titleLines[3], "BRANNOCK") << "the lines were up";
-  EXPECT_TRUE(titleLines[0].empty()) << "the prompt was never reached";
+  // The frame comes after the lines; its first colour moves the generator.
+  EXPECT_NE(console.randomState, generatorStartState) << "the frame had not begun";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "game/screens.h"
 #include "intro_helpers.h"
+#include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 
 namespace {
@@ -151,9 +152,9 @@ TEST_F(TextScreens, ThreeKeysTypedAheadPassAllThreeScreens) {
   device.type("abc");
   showTitleScreen();
   showDisclaimerScreen();
-  EXPECT_EQ(keyBuffer, "b");
+  EXPECT_EQ(puzzle.keyBuffer, "b");
   showOrderingNotice();
-  EXPECT_EQ(keyBuffer, "c");
+  EXPECT_EQ(puzzle.keyBuffer, "c");
   expectPicture(orderingPicture);
   EXPECT_THROW(waitForKey(), InputExhausted) << "all three keys were used";
 }
@@ -166,7 +167,7 @@ TEST_F(TextScreens, AnyKeyEndsAWait) {
     showDisclaimerScreen();
     device.type(key);
     showOrderingNotice();
-    EXPECT_FALSE(keyBuffer.empty()) << ::testing::PrintToString(std::string(key));
+    EXPECT_FALSE(puzzle.keyBuffer.empty()) << ::testing::PrintToString(std::string(key));
   }
 }
 

@@ -24,10 +24,10 @@ TEST_F(ColourChoice, TypedLineGivesThePuzzleColour) {
   for (const ColourCase& c : colourCases) {
     SCOPED_TRACE("typed \"" + c.line + "\"");
     startConsole(player);
-    puzzleColour = -1;
+    puzzle.puzzleColour = -1;
     player.type(c.line + "\r");
     chooseColour();
-    EXPECT_EQ(puzzleColour, c.stored);
+    EXPECT_EQ(puzzle.puzzleColour, c.stored);
     EXPECT_EQ(console.currentForeground, c.used);
     EXPECT_EQ(console.currentBackground, 0);
     // The screen is left cleared, in 7 on 0.
@@ -52,7 +52,7 @@ TEST_F(ColourChoice, ChartAndPromptBeforeTheTyping) {
   }, "12");
   player.then([] { EXPECT_EQ(screenText(5, 45, 46), "12"); }, "\r");
   chooseColour();
-  EXPECT_EQ(puzzleColour, 12);
+  EXPECT_EQ(puzzle.puzzleColour, 12);
 }
 
 // Each bad line moves the prompt three rows down; the seventh scrolls the
@@ -76,17 +76,17 @@ TEST_F(ColourChoice, BadLinesAskAgainAndTheSeventhScrollsTheChart) {
     EXPECT_EQ(screenText(24, 1, 44), "PLEASE TYPE THE BACKGROUND COLOR YOU PREFER:");
   }, "20\r");
   chooseColour();
-  EXPECT_EQ(puzzleColour, 7);
+  EXPECT_EQ(puzzle.puzzleColour, 7);
 }
 
 // F10 while typing waits for a whole number; the run then ends before the
 // colour is taken.
 TEST_F(ColourChoice, F10WhileTypingEndsTheRunOnceTheNumberIsIn) {
-  puzzleColour = -1;
+  puzzle.puzzleColour = -1;
   player.type("1");
   player.then(f10Bytes + "2\r");
   EXPECT_EQ(exitStatusOf([] { chooseColour(); }), 0);
-  EXPECT_EQ(puzzleColour, -1);
+  EXPECT_EQ(puzzle.puzzleColour, -1);
   for (int r = 1; r <= 25; ++r) EXPECT_TRUE(rowBlank(r, 1, 80)) << r;
   EXPECT_EQ(console.currentForeground, 7);
 }

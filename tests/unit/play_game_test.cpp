@@ -19,8 +19,8 @@ void expectWordShown(int k, bool found) {
     EXPECT_EQ(cell(c.row, c.column), expected) << "word " << k << " letter " << i;
   }
   Cell listed = cell(k, 41);
-  EXPECT_EQ(listed, found ? reversed(wordList[k][0], colour)
-                          : normal(wordList[k][0], colour)) << "list row " << k;
+  EXPECT_EQ(listed, found ? reversed(puzzle.wordList[k][0], colour)
+                          : normal(puzzle.wordList[k][0], colour)) << "list row " << k;
 }
 
 void expectMissShown(int markerRow, int markerColumn) {
@@ -51,13 +51,13 @@ TEST_F(PlayGame, FindEveryWordWithMissesOnTheWayToTheEnd) {
   player.then([] { expectMissShown(11, 13); }, "k");
   player.then([] {
     expectFreshSelection();
-    EXPECT_EQ(cell(11, 13), normal(gridLetters[11][7], colour));
+    EXPECT_EQ(cell(11, 13), normal(puzzle.gridLetters[11][7], colour));
     expectWordShown(1, false);
   }, selectionKeys(a[1]));
   player.then([] {
     expectWordShown(1, true);
     expectFreshSelection();
-    EXPECT_EQ(cell(11, 27), normal(gridLetters[11][14], colour));  // next to the word
+    EXPECT_EQ(cell(11, 27), normal(puzzle.gridLetters[11][14], colour));  // next to the word
   }, selectionKeys(a[21]));                                        // the palindrome from its end
   player.then([] { expectWordShown(18, true); }, selectionKeys(a[18]));
   player.then([] { expectMissShown(17, 1); }, "k");
@@ -94,7 +94,7 @@ TEST_F(PlayGame, FindEveryWordWithMissesOnTheWayToTheEnd) {
     exitHandler();
   });
   EXPECT_EQ(status, 0);
-  for (int k = 1; k <= 20; ++k) EXPECT_EQ(foundFlags[k], 1);
+  for (int k = 1; k <= 20; ++k) EXPECT_EQ(puzzle.foundFlags[k], 1);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(cell(r, c), normal(' ', 7)) << r << "," << c;
   }
@@ -105,14 +105,14 @@ TEST_F(PlayGame, FindEveryWordWithMissesOnTheWayToTheEnd) {
 // Keys typed while the screen is drawn wait their turn: each pass takes the
 // next keys, the miss message takes one, nothing is lost or doubled.
 TEST_F(PlayGame, KeysTypedAheadAreTakenOnePassAtATime) {
-  for (int k = 1; k <= 20; ++k) foundFlags[k] = 1;
-  foundFlags[5] = foundFlags[16] = 0;
+  for (int k = 1; k <= 20; ++k) puzzle.foundFlags[k] = 1;
+  puzzle.foundFlags[5] = puzzle.foundFlags[16] = 0;
   usePuzzleColour(colour);
   player.typeAfterReads(1, "\r\r" "m" + selectionKeys(answerTable[16]));
   player.typeAfterReads(3, selectionKeys(answerTable[16]) + "m" + selectionKeys(answerTable[5]));
   playPuzzle();
-  EXPECT_EQ(foundFlags[5], 1);
-  EXPECT_EQ(foundFlags[16], 1);
+  EXPECT_EQ(puzzle.foundFlags[5], 1);
+  EXPECT_EQ(puzzle.foundFlags[16], 1);
   EXPECT_TRUE(rowBlank(24, 15, 66));
   // Two misses were shown: Enter twice on (1, 1), then word 16 again.
   size_t first = player.output.find("YOU HAVE MADE AN ERROR");
@@ -124,17 +124,17 @@ TEST_F(PlayGame, KeysTypedAheadAreTakenOnePassAtATime) {
 // screen is not drawn again, so the first-letter marker still stands and the
 // word is not yet shown highlighted when the victory screen takes over.
 TEST_F(PlayGame, LastMatchEndsThePlayWithoutDrawingAgain) {
-  for (int k = 1; k <= 20; ++k) foundFlags[k] = 1;
-  foundFlags[7] = 0;
+  for (int k = 1; k <= 20; ++k) puzzle.foundFlags[k] = 1;
+  puzzle.foundFlags[7] = 0;
   usePuzzleColour(colour);
   const AnswerEntry& last = answerTable[7];
   player.type(selectionKeys(last));
   playPuzzle();
-  EXPECT_EQ(foundFlags[7], 1);
+  EXPECT_EQ(puzzle.foundFlags[7], 1);
   EXPECT_EQ(cell(last.firstRow, last.firstColumn), reversed('1', colour));
-  const char lastLetter = gridLetters[last.lastRow][(last.lastColumn + 1) / 2];
+  const char lastLetter = puzzle.gridLetters[last.lastRow][(last.lastColumn + 1) / 2];
   EXPECT_EQ(cell(last.lastRow, last.lastColumn), normal(lastLetter, colour));
-  EXPECT_EQ(cell(7, 41), normal(wordList[7][0], colour));
+  EXPECT_EQ(cell(7, 41), normal(puzzle.wordList[7][0], colour));
   expectWordShown(2, true);
   EXPECT_EQ(console.currentForeground, colour);
   EXPECT_EQ(console.currentBackground, 0);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 
 namespace {
@@ -28,7 +29,7 @@ CellList cellsOf(const AnswerEntry& e) {
   return cells;
 }
 
-char letterAt(int row, int column) { return gridLetters[row][(column + 1) / 2]; }
+char letterAt(int row, int column) { return puzzle.gridLetters[row][(column + 1) / 2]; }
 
 std::string lower(std::string_view word) {
   std::string s(word);
@@ -44,7 +45,7 @@ class PuzzleData : public ::testing::Test {
   }
 };
 
-constexpr int lengths[puzzleWords + 1] = {0, 7, 5, 5, 5, 6, 5, 4, 8, 7, 6,
+constexpr int lengths[wordCount + 1] = {0, 7, 5, 5, 5, 6, 5, 4, 8, 7, 6,
                                           4, 4, 5, 5, 7, 6, 4, 3, 8, 5};
 
 // Where each word lies, restated here on purpose to pin the puzzle players
@@ -73,25 +74,23 @@ TEST_F(PuzzleData, AnswerTableIsThePinnedOne) {
 }
 
 TEST_F(PuzzleData, WordListAndFlagsAfterSetUp) {
-  foundFlags[4] = 1;
+  puzzle.foundFlags[4] = 1;
   initWordList();
-  EXPECT_EQ(wordCount, 20);
-  for (int k = 1; k <= puzzleWords; ++k) {
+  for (int k = 1; k <= wordCount; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(foundFlags[k], 0);
-    ASSERT_EQ(static_cast<int>(wordList[k].size()), lengths[k]);
-    for (char c : wordList[k]) EXPECT_TRUE(c >= 'A' && c <= 'Z') << wordList[k];
+    EXPECT_EQ(puzzle.foundFlags[k], 0);
+    ASSERT_EQ(static_cast<int>(puzzle.wordList[k].size()), lengths[k]);
+    for (char c : puzzle.wordList[k]) EXPECT_TRUE(c >= 'A' && c <= 'Z') << puzzle.wordList[k];
   }
 }
 
-TEST_F(PuzzleData, GridRowsAreTwentyLowerCaseLettersSplitIntoCells) {
+// Every cell of the 19 rows of 20 a letter; the entries below show that
+// each sits where the puzzle's words put it.
+TEST_F(PuzzleData, GridIsNineteenRowsOfTwentyLowerCaseLetters) {
   for (int r = 1; r <= gridRowCount; ++r) {
-    SCOPED_TRACE(r);
-    ASSERT_EQ(gridRows[r].size(), 20u);
     for (int p = 1; p <= gridRowLength; ++p) {
-      char c = gridLetters[r][p];
-      EXPECT_TRUE(c >= 'a' && c <= 'z');
-      EXPECT_EQ(c, gridRows[r][static_cast<size_t>(p - 1)]);
+      char c = puzzle.gridLetters[r][p];
+      EXPECT_TRUE(c >= 'a' && c <= 'z') << r << "," << p;
     }
   }
 }
@@ -119,7 +118,7 @@ TEST_F(PuzzleData, EachEntrySpellsItsWordAlongAStraightLineOnTheGrid) {
     ASSERT_EQ(cells.back(), (std::pair{e.lastRow, e.lastColumn}));
     std::string spelled;
     for (auto [row, column] : cells) spelled += letterAt(row, column);
-    EXPECT_EQ(spelled, lower(wordList[e.word]));
+    EXPECT_EQ(spelled, lower(puzzle.wordList[e.word]));
     if (i <= 20) directions.emplace(sign(dr), sign(dc));
   }
   // Every direction but down-and-right.
@@ -131,7 +130,7 @@ TEST_F(PuzzleData, EachEntrySpellsItsWordAlongAStraightLineOnTheGrid) {
 TEST_F(PuzzleData, EntriesOneToTwentyAreTheWordsInOrderOnDistinctCells) {
   std::set<std::pair<int, int>> cells;
   size_t total = 0;
-  for (int k = 1; k <= puzzleWords; ++k) {
+  for (int k = 1; k <= wordCount; ++k) {
     EXPECT_EQ(answerTable[k].word, k);
     CellList own = cellsOf(answerTable[k]);
     total += own.size();
@@ -142,7 +141,7 @@ TEST_F(PuzzleData, EntriesOneToTwentyAreTheWordsInOrderOnDistinctCells) {
 }
 
 TEST_F(PuzzleData, TheThreeLetterPalindromeHasBothEnds) {
-  std::string_view w = wordList[18];
+  std::string_view w = puzzle.wordList[18];
   ASSERT_EQ(w.size(), 3u);
   EXPECT_EQ(w[0], w[2]);
   const AnswerEntry& forward = answerTable[18];
@@ -164,14 +163,14 @@ TEST_F(PuzzleData, NoTwoEntriesShareTheirEndsAndNoEntryStartsWhereItEnds) {
 }
 
 TEST_F(PuzzleData, HighlightCellsAreTheEntryCellsWithTheWordsLetters) {
-  for (int k = 1; k <= puzzleWords; ++k) {
+  for (int k = 1; k <= wordCount; ++k) {
     SCOPED_TRACE(k);
     CellList cells = cellsOf(answerTable[k]);
     const Highlight& h = highlightCells[k];
     ASSERT_EQ(h.length, static_cast<int>(cells.size()));
     for (int i = 0; i < h.length; ++i) {
       EXPECT_EQ((std::pair{h.cells[i].row, h.cells[i].column}), cells[static_cast<size_t>(i)]);
-      EXPECT_EQ(h.cells[i].letter, wordList[k][static_cast<size_t>(i)]);
+      EXPECT_EQ(h.cells[i].letter, puzzle.wordList[k][static_cast<size_t>(i)]);
       EXPECT_EQ(h.cells[i].letter - 'A' + 'a', letterAt(h.cells[i].row, h.cells[i].column));
     }
   }
@@ -182,8 +181,8 @@ TEST_F(PuzzleData, HighlightCellsAreTheEntryCellsWithTheWordsLetters) {
 // a word elsewhere is never told off for a correct find.
 TEST_F(PuzzleData, NoWordCanBeReadAnywhereButOnItsOwnEntry) {
   const int steps[8][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}, {-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
-  for (int k = 1; k <= puzzleWords; ++k) {
-    std::string word = lower(wordList[k]);
+  for (int k = 1; k <= wordCount; ++k) {
+    std::string word = lower(puzzle.wordList[k]);
     int n = static_cast<int>(word.size());
     std::set<CellList> expected = {cellsOf(answerTable[k])};
     if (k == 18) expected.insert(cellsOf(answerTable[21]));
@@ -196,14 +195,14 @@ TEST_F(PuzzleData, NoWordCanBeReadAnywhereButOnItsOwnEntry) {
           CellList cells;
           std::string read;
           for (int i = 0; i < n; ++i) {
-            read += gridLetters[r + s[0] * i][p + s[1] * i];
+            read += puzzle.gridLetters[r + s[0] * i][p + s[1] * i];
             cells.emplace_back(r + s[0] * i, 2 * (p + s[1] * i) - 1);
           }
           if (read == word) found.insert(cells);
         }
       }
     }
-    EXPECT_EQ(found, expected) << wordList[k];
+    EXPECT_EQ(found, expected) << puzzle.wordList[k];
   }
 }
 

@@ -10,8 +10,7 @@ class Matching : public PlayTest {
     usePuzzleColour(10);
   }
   static bool select(int fr, int fc, int lr, int lc) {
-    firstRow = fr, firstColumn = fc, lastRow = lr, lastColumn = lc;
-    return matchSelection();
+    return matchSelection(Selection{fr, fc, lr, lc});
   }
 };
 
@@ -22,11 +21,11 @@ TEST_F(Matching, EachWordMatchesOnceFromItsFirstLetterOnly) {
     if (k != 18) {
       EXPECT_FALSE(select(e.lastRow, e.lastColumn, e.firstRow, e.firstColumn));
     }
-    EXPECT_EQ(foundFlags[k], 0);
+    EXPECT_EQ(puzzle.foundFlags[k], 0);
     EXPECT_FALSE(checkCompletion());
     setColour(0, 10);
     EXPECT_TRUE(select(e.firstRow, e.firstColumn, e.lastRow, e.lastColumn));
-    EXPECT_EQ(foundFlags[k], 1);
+    EXPECT_EQ(puzzle.foundFlags[k], 1);
     EXPECT_EQ(console.currentForeground, 10);
     EXPECT_EQ(console.currentBackground, 0);
     EXPECT_FALSE(select(e.firstRow, e.firstColumn, e.lastRow, e.lastColumn));
@@ -42,7 +41,7 @@ TEST_F(Matching, ThePalindromeMatchesFromEitherEndButOnlyOnce) {
     } else {
       EXPECT_TRUE(select(17, 1, 15, 5));
     }
-    EXPECT_EQ(foundFlags[18], 1);
+    EXPECT_EQ(puzzle.foundFlags[18], 1);
     EXPECT_FALSE(select(17, 1, 15, 5));
     EXPECT_FALSE(select(15, 5, 17, 1));
   }
@@ -63,16 +62,16 @@ TEST_F(Matching, SelectionsThatAreNotAnEntryMissAndChangeNoFlag) {
   for (const auto& m : misses) {
     EXPECT_FALSE(select(m[0], m[1], m[2], m[3])) << m[0] << "," << m[1] << " " << m[2] << "," << m[3];
   }
-  for (int k = 1; k <= 20; ++k) EXPECT_EQ(foundFlags[k], 0);
+  for (int k = 1; k <= 20; ++k) EXPECT_EQ(puzzle.foundFlags[k], 0);
 }
 
 TEST_F(Matching, CompletionNeedsEveryFlag) {
-  for (int k = 1; k <= 20; ++k) foundFlags[k] = 1;
+  for (int k = 1; k <= 20; ++k) puzzle.foundFlags[k] = 1;
   EXPECT_TRUE(checkCompletion());
   for (int missing : {1, 11, 20}) {
-    foundFlags[missing] = 0;
+    puzzle.foundFlags[missing] = 0;
     EXPECT_FALSE(checkCompletion()) << missing;
-    foundFlags[missing] = 1;
+    puzzle.foundFlags[missing] = 1;
   }
 }
 

@@ -10,11 +10,11 @@ class PuzzleScreen : public PlayTest {
     Cell grid[20][40];
     for (int r = 1; r <= 19; ++r) {
       for (int c = 1; c <= 39; ++c) {
-        grid[r][c] = normal(c % 2 == 1 ? gridLetters[r][(c + 1) / 2] : ' ', colour);
+        grid[r][c] = normal(c % 2 == 1 ? puzzle.gridLetters[r][(c + 1) / 2] : ' ', colour);
       }
     }
     for (int k = 1; k <= 20; ++k) {
-      if (foundFlags[k] != 1) continue;
+      if (puzzle.foundFlags[k] != 1) continue;
       for (int i = 0; i < highlightCells[k].length; ++i) {
         const HighlightCell& h = highlightCells[k].cells[i];
         grid[h.row][h.column] = reversed(h.letter, colour);
@@ -28,10 +28,10 @@ class PuzzleScreen : public PlayTest {
     EXPECT_EQ(screenText(21, 1, 10), "(F10=EXIT)");
     EXPECT_EQ(cell(21, 1), normal('(', colour));
     for (int k = 1; k <= 20; ++k) {
-      std::string_view word = wordList[k];
+      std::string_view word = puzzle.wordList[k];
       EXPECT_EQ(screenText(k, 41, 40 + static_cast<int>(word.size())), word);
       Cell first = cell(k, 41);
-      EXPECT_EQ(first, foundFlags[k] ? reversed(word[0], colour) : normal(word[0], colour)) << k;
+      EXPECT_EQ(first, puzzle.foundFlags[k] ? reversed(word[0], colour) : normal(word[0], colour)) << k;
     }
   }
 };
@@ -54,7 +54,7 @@ TEST_F(PuzzleScreen, FoundWordsAreHighlightedInGridAndList) {
     SCOPED_TRACE(colour);
     startConsole(player);
     initWordList();
-    foundFlags[2] = foundFlags[9] = foundFlags[18] = 1;
+    puzzle.foundFlags[2] = puzzle.foundFlags[9] = puzzle.foundFlags[18] = 1;
     usePuzzleColour(colour);
     int used = puzzleColourNumber();
     clearScreen();

@@ -4,7 +4,7 @@
 
 namespace {
 
-class Selection : public PlayTest {
+class Selecting : public PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
@@ -32,21 +32,17 @@ const MoveCase moveCases[] = {
     {5, 9, upArrow, 5, 9},          {5, 9, "\x1b[B", 5, 9},
 };
 
-TEST_F(Selection, MovementKeysMoveAndWrapTheCursor) {
+TEST_F(Selecting, MovementKeysMoveAndWrapTheCursor) {
   for (const MoveCase& m : moveCases) {
     SCOPED_TRACE(testing::Message() << "(" << m.row << "," << m.column << ") key " << m.key);
     player.type(movesBetween(1, 1, m.row, m.column) + m.key + "\r\r");
-    readSelection();
-    EXPECT_EQ(firstRow, m.toRow);
-    EXPECT_EQ(firstColumn, m.toColumn);
-    EXPECT_EQ(lastRow, m.toRow);
-    EXPECT_EQ(lastColumn, m.toColumn);
+    EXPECT_EQ(readSelection(), (Selection{m.toRow, m.toColumn, m.toRow, m.toColumn}));
   }
 }
 
 // After the first Enter the cursor moves on from the marked cell; the marker
 // stays put in reversed colours, the colours go back to normal.
-TEST_F(Selection, FirstEnterMarksTheLetterAndTheSecondEndsTheSelection) {
+TEST_F(Selecting, FirstEnterMarksTheLetterAndTheSecondEndsTheSelection) {
   drawPuzzleScreen();
   player.then([] {
     EXPECT_EQ(cell(3, 5), reversed('1', 6));
@@ -55,13 +51,9 @@ TEST_F(Selection, FirstEnterMarksTheLetterAndTheSecondEndsTheSelection) {
     EXPECT_EQ(console.printColumn, 5);
   }, "3\r");
   player.type("2266\r");
-  readSelection();
-  EXPECT_EQ(firstRow, 3);
-  EXPECT_EQ(firstColumn, 5);
-  EXPECT_EQ(lastRow, 4);
-  EXPECT_EQ(lastColumn, 7);
+  EXPECT_EQ(readSelection(), (Selection{3, 5, 4, 7}));
   EXPECT_EQ(cell(3, 5), reversed('1', 6));
-  EXPECT_EQ(cell(4, 7), normal(gridLetters[4][4], 6));
+  EXPECT_EQ(cell(4, 7), normal(puzzle.gridLetters[4][4], 6));
   EXPECT_EQ(console.currentForeground, 6);
   EXPECT_EQ(console.currentBackground, 0);
   EXPECT_EQ(console.printRow, 4);
@@ -70,18 +62,14 @@ TEST_F(Selection, FirstEnterMarksTheLetterAndTheSecondEndsTheSelection) {
 }
 
 // Each selection starts again at the top-left letter.
-TEST_F(Selection, EverySelectionStartsAtTheTopLeftLetter) {
+TEST_F(Selecting, EverySelectionStartsAtTheTopLeftLetter) {
   player.type("2266\r\r");
-  readSelection();
+  EXPECT_EQ(readSelection(), (Selection{3, 5, 3, 5}));
   player.type("\r\r");
-  readSelection();
-  EXPECT_EQ(firstRow, 1);
-  EXPECT_EQ(firstColumn, 1);
-  EXPECT_EQ(lastRow, 1);
-  EXPECT_EQ(lastColumn, 1);
+  EXPECT_EQ(readSelection(), (Selection{1, 1, 1, 1}));
 }
 
-TEST_F(Selection, F10WhileSelectingEndsTheRunWithTheScreenCleared) {
+TEST_F(Selecting, F10WhileSelectingEndsTheRunWithTheScreenCleared) {
   usePuzzleColour(12);
   drawPuzzleScreen();
   player.type("22\r6");

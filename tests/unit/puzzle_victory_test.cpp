@@ -8,7 +8,7 @@ class Victory : public PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
-    for (int k = 1; k <= 20; ++k) foundFlags[k] = 1;
+    for (int k = 1; k <= 20; ++k) puzzle.foundFlags[k] = 1;
     usePuzzleColour(4);
     console.randomState = startState;
     // Predicted bands: the upper cell of a column before the lower, two

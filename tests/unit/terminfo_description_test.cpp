@@ -177,7 +177,16 @@ class CompiledEntries : public testing::Test {
       "\tsetaf@, setf=\\E[3%?%p1%{1}%=%t4%e%p1%{4}%=%t1%e%p1%d%;m, use=ws-base,\n"
       "ws-codepage|line drawing and strings in 8-bit bytes,\n"
       "\tsmacs=\\E[12m, rmacs=\\E[10m, acsc=a\\261h\\2600\\333qq,\n"
-      "\tsmcup=\\2331049h, rmcup=\\2331049l, use=ws-base,\n";
+      "\tsmcup=\\2331049h, rmcup=\\2331049l, use=ws-base,\n"
+      // Parameters taken as strings, which tiparm would read as addresses.
+      "ws-string-shape|Ss takes a string,\n"
+      "\tSs=\\E[%p1%s q, use=ws-base,\n"
+      "ws-string-colour|setaf takes a string in a format of its own,\n"
+      "\tsetaf=\\E[3%p1%:-3sm, use=ws-base,\n"
+      "ws-string-length|cup takes the length of a string,\n"
+      "\tcup=\\E[%i%p1%l%d;%p2%dH, use=ws-base,\n"
+      "ws-plain-percent|a plain % before an s, and a variable named s,\n"
+      "\tSs=\\E[%p1%Ps%gs%d q%%s, use=ws-base,\n";
 
   std::string dir_;
 };
@@ -254,6 +263,25 @@ TEST_F(CompiledEntries, NoByteAboveAsciiComesFromTheEntry) {
   EXPECT_EQ(d.fullBlockAcs, 0);
   EXPECT_TRUE(d.enterAlternateScreen.empty());
   EXPECT_TRUE(d.leaveAlternateScreen.empty());
+}
+
+TEST_F(CompiledEntries, AParameterTakenAsAStringIsRefused) {
+  const struct {
+    const char* term;
+    const char* capability;
+  } cases[] = {{"ws-string-shape", "Ss"}, {"ws-string-colour", "setaf"}, {"ws-string-length", "cup"}};
+  for (const auto& c : cases) {
+    TerminfoReading reading = describeTerminal(c.term, "UTF-8");
+    EXPECT_FALSE(reading.usable) << c.term;
+    EXPECT_EQ(reading.refusal, std::string("wordsearch: terminal \"") + c.term +
+                                   "\" has a terminfo entry the game cannot use (its " +
+                                   c.capability +
+                                   " takes a string); the game needs a terminal such as "
+                                   "xterm-256color");
+  }
+  TerminfoReading plain = describeTerminal("ws-plain-percent", "UTF-8");
+  ASSERT_TRUE(plain.usable) << plain.refusal;
+  EXPECT_EQ(text(plain.description.underlineCursor), "\x1b[4 q%s");
 }
 
 }  // namespace

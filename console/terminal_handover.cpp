@@ -1,0 +1,326 @@
+// The hand-over of the terminal under signals. Nothing here allocates.
+//
+// Taking over: the settings are saved, raw mode is entered with TCSANOW
+// (keys typed ahead stay in the queue), then the take-over bytes are sent
+// (autowrap off, cursor hidden). Giving back (restoreTerminal, the one place
+// that knows how) undoes exactly that, and every way out uses it:
+// giveBackAndExit, the ending signals, and Ctrl+Z before the process stops.
+//
+// The rules that keep the hand-over from being raced:
+// - Every handler here runs with all the handled signals blocked, so no
+//   handler ever runs inside another; a signal that comes meanwhile waits
+//   and runs after it.
+// - The last give-back (giveBackAndExit, an ending signal) marks the
+//   terminal as given back for good with the handled signals blocked;
+//   nothing takes it again after that, not even a stop and continue.
+// - The terminal is put in raw mode before the take-over bytes go out and
+//   the bytes of the give-back go out before it leaves raw mode, so XON/XOFF
+//   is always off while this file writes. The give-back's writes wait at
+//   most a bounded time for room besides, and are skipped when the output
+//   stays stopped, so a handler can never hang on a write.
+#include "console/terminal_handover.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "console/terminal_device.h"
+
+namespace {
+
+// The bytes sent when the terminal changes hands, built by the encoder and
+// sent from signal handlers, hence fixed arrays.
+struct HandOverBytes {
+  char bytes[controlBytesCapacity] = {};
+  size_t length = 0;
+
+  void fill(long (*build)(const TerminalDescription&, std::span<char>),
+            const TerminalDescription& terminal) {
+    length = static_cast<size_t>(build(terminal, std::span<char>(bytes)));
+  }
+};
+HandOverBytes takeOver;       // at start
+HandOverBytes giveBack;       // at the end of the run
+HandOverBytes beforeStop;     // Ctrl+Z, before the process stops
+HandOverBytes afterContinue;  // when it is continued (then a repaint)
+
+// The give-backs with what the terminal answered (its cursor's shape and
+// colour, asked at the take-over); none yet at open.
+void fillGiveBacks(const TerminalDescription& terminal, const TerminalAnswers& answers) {
+  std::span<char> exit(giveBack.bytes);
+  std::span<char> stop(beforeStop.bytes);
+  giveBack.length = static_cast<size_t>(giveBackBytes(terminal, answers, exit));
+  beforeStop.length = static_cast<size_t>(beforeStopBytes(terminal, answers, stop));
+}
+
+void fillHandOverBytes(const TerminalDescription& terminal) {
+  takeOver.fill(takeOverBytes, terminal);
+  afterContinue.fill(afterContinueBytes, terminal);
+  fillGiveBacks(terminal, TerminalAnswers{});
+}
+
+// Raw mode, the one description of it: what is switched off, the character
+// size, and reads that never wait. ISIG stays on: Ctrl+C and Ctrl+Z work.
+struct RawMode {
+  tcflag_t inputOff;
+  tcflag_t outputOff;
+  tcflag_t localOff;
+  tcflag_t characterSize;
+  cc_t minimumBytes;
+  cc_t waitTenths;
+};
+constexpr RawMode rawMode{BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON, OPOST,
+                          ECHO | ICANON | IEXTEN, CS8, 0, 0};
+
+termios rawFrom(termios settings) {
+  settings.c_iflag &= ~rawMode.inputOff;
+  settings.c_oflag &= ~rawMode.outputOff;
+  settings.c_lflag &= ~rawMode.localOff;
+  settings.c_cflag = (settings.c_cflag & ~tcflag_t(CSIZE)) | rawMode.characterSize;
+  settings.c_cc[VMIN] = rawMode.minimumBytes;
+  settings.c_cc[VTIME] = rawMode.waitTenths;
+  return settings;
+}
+
+bool isRaw(const termios& settings) {
+  return (settings.c_iflag & rawMode.inputOff) == 0 &&
+         (settings.c_oflag & rawMode.outputOff) == 0 &&
+         (settings.c_lflag & rawMode.localOff) == 0 &&
+         (settings.c_cflag & CSIZE) == rawMode.characterSize &&
+         settings.c_cc[VMIN] == rawMode.minimumBytes && settings.c_cc[VTIME] == rawMode.waitTenths;
+}
+
+// Signals whose default action ends the process: the terminal is given back
+// first, then the signal does what it would have done (status 128 + n, a
+// core where it dumps one). The real-time signals join them at start.
+constexpr int endingSignals[] = {
+    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,
+    SIGILL,  SIGPIPE, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Undo list: what has been changed and so must be restored.
+termios savedSettings;
+volatile sig_atomic_t settingsSaved = 0;
+volatile sig_atomic_t terminalTaken = 0;  // raw mode and take-over bytes in effect
+volatile sig_atomic_t givenBackForGood = 0;
+struct sigaction previousActions[NSIG];
+bool installed[NSIG] = {};
+sigset_t handledSignals;  // every signal with a handler here
+
+std::atomic<bool> repaintRequest{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "used from signal handlers");
+
+void (*volatile afterLastGiveBackHook)() = nullptr;
+void (*volatile beforeRetakeHook)() = nullptr;
+
+// The longest a give-back waits for the terminal to take its bytes.
+constexpr long long giveBackBudgetMs = 200;
+
+long long monotonicMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Sends bytes with async-signal-safe calls, each write only once poll says
+// there is room. Gives up on an error, or when the terminal takes nothing
+// for giveBackBudgetMs (output stopped, nobody reading).
+void sendBounded(const HandOverBytes& what) {
+  const char* text = what.bytes;
+  size_t length = what.length;
+  const long long deadline = monotonicMs() + giveBackBudgetMs;
+  while (length > 0) {
+    long long left = deadline - monotonicMs();
+    if (left <= 0) return;
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    int ready = poll(&output, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(output.revents & POLLOUT)) return;
+    ssize_t n = write(STDOUT_FILENO, text, length);
+    if (n > 0) {
+      text += n;
+      length -= static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      return;
+    }
+  }
+}
+
+// Raw mode in effect, every part of it: tcsetattr succeeds when any part
+// could be set. False otherwise, errno saying why (0: a part was refused).
+bool setRawMode() {
+  termios raw = rawFrom(savedSettings);
+  errno = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
+  termios now;
+  return tcgetattr(STDIN_FILENO, &now) == 0 && isRaw(now);
+}
+
+// Takes the terminal: raw mode first, then the bytes, so a refusal sends
+// nothing. Never once the terminal is given back for good.
+bool enterRawMode(const HandOverBytes& bytes) {
+  if (givenBackForGood || !setRawMode()) return false;
+  terminalTaken = 1;
+  sendBounded(bytes);
+  return true;
+}
+
+// Gives the terminal back: the bytes while still raw, then the settings.
+// Async-signal-safe.
+void restoreTerminal(const HandOverBytes& bytes, bool discardTypedKeys) {
+  if (terminalTaken) {
+    terminalTaken = 0;
+    sendBounded(bytes);
+  }
+  if (discardTypedKeys) tcflush(STDIN_FILENO, TCIFLUSH);
+  if (settingsSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+}
+
+// The last give-back of the run. Keys typed but never read are dropped, so
+// that they cannot reach the shell as a command. The caller has the handled
+// signals blocked.
+void giveBackForGood() {
+  givenBackForGood = 1;
+  restoreTerminal(giveBack, true);
+  if (afterLastGiveBackHook != nullptr) afterLastGiveBackHook();
+}
+
+void setAction(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_mask = handledSignals;  // handlers never nest
+  action.sa_flags = 0;              // no SA_RESTART: a signal ends a wait at once
+  sigaction(signal, &action, nullptr);
+}
+
+void changeMask(int how, int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(how, &set, nullptr);
+}
+
+// Ends the process the way the signal would have without us.
+void onEndingSignal(int signal) {
+  giveBackForGood();
+  sigaction(signal, &previousActions[signal], nullptr);
+  changeMask(SIG_UNBLOCK, signal);
+  raise(signal);
+  // Still here: a handler that was in place before us returned.
+  setAction(signal, SIG_DFL);
+  raise(signal);
+  _exit(128 + signal);
+}
+
+// Stops with the terminal given back; takes it again once continued. A
+// second Ctrl+Z meanwhile waits until this one is over, then stops again.
+void onStop(int) {
+  int savedErrno = errno;
+  restoreTerminal(beforeStop, false);
+  setAction(SIGTSTP, SIG_DFL);
+  changeMask(SIG_UNBLOCK, SIGTSTP);
+  raise(SIGTSTP);  // stops here until continued
+  changeMask(SIG_BLOCK, SIGTSTP);
+  setAction(SIGTSTP, onStop);
+  if (beforeRetakeHook != nullptr) beforeRetakeHook();
+  if (enterRawMode(afterContinue)) repaintRequest = true;
+  errno = savedErrno;
+}
+
+void onRepaintSignal(int) { repaintRequest = true; }
+
+using Handler = void (*)(int);
+
+Handler handlerFor(int signal) {
+  if (signal == SIGTSTP) return onStop;
+  if (signal == SIGCONT || signal == SIGWINCH) return onRepaintSignal;
+  return onEndingSignal;
+}
+
+// Notes a signal to handle. One that is ignored at start (nohup, a
+// background job) stays ignored; the two that only ask for a repaint are
+// taken whatever the start said.
+void noteHandled(int signal, bool evenIfIgnored = false) {
+  sigaction(signal, nullptr, &previousActions[signal]);
+  if (previousActions[signal].sa_handler == SIG_IGN && !evenIfIgnored) return;
+  installed[signal] = true;
+  sigaddset(&handledSignals, signal);
+}
+
+void installHandlers() {
+  sigemptyset(&handledSignals);
+  for (int signal : endingSignals) noteHandled(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) noteHandled(signal);
+  noteHandled(SIGTSTP);
+  noteHandled(SIGCONT, true);
+  noteHandled(SIGWINCH, true);
+  // Every handler's mask holds all of them, so they are set only now.
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (installed[signal]) setAction(signal, handlerFor(signal));
+}
+
+// The terminal refused raw mode: everything back as it was, one line, 1.
+[[noreturn]] void refuseToStart(int error) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (installed[signal]) sigaction(signal, &previousActions[signal], nullptr);
+  const char* reason = error != 0 ? std::strerror(error) : "some settings were refused";
+  std::fprintf(stderr, "wordsearch: cannot set the terminal to raw mode: %s\n", reason);
+  std::exit(1);
+}
+
+}  // namespace
+
+bool takeTerminal(const TerminalDescription& terminal) {
+  if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) return false;
+  fillHandOverBytes(terminal);
+  settingsSaved = 1;
+  installHandlers();
+  // The handled signals wait while the terminal is taken, so none finds it
+  // half taken.
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &handledSignals, &before);
+  if (!enterRawMode(takeOver)) refuseToStart(errno);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return true;
+}
+
+// With the handlers held off, so none sends a half-written give-back.
+void noteTerminalAnswers(const TerminalDescription& terminal, const TerminalAnswers& answers) {
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &handledSignals, &before);
+  fillGiveBacks(terminal, answers);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool repaintRequested() { return repaintRequest.load(); }
+
+bool takeRepaintRequest() { return repaintRequest.exchange(false); }
+
+// Signals stay blocked through the exit: a stop now would take the terminal
+// again once continued, an ending signal would change the status.
+void giveBackAndExit(int status) {
+  sigprocmask(SIG_BLOCK, &handledSignals, nullptr);
+  giveBackForGood();
+  std::exit(status);
+}
+
+void setTerminalDeviceHooks(const TerminalDeviceHooks& hooks) {
+  afterLastGiveBackHook = hooks.afterLastGiveBack;
+  beforeRetakeHook = hooks.beforeRetake;
+}
