@@ -105,5 +105,9 @@ cmake -S . -B "$build" "${generator[@]}" --toolchain "$PWD/tools/cross/$arch.cma
   -DWORDSEARCH_SYSROOT="$sysroot" -DWORDSEARCH_RUNNER="$runner" \
   -DWORDSEARCH_WERROR=ON -DWORDSEARCH_BENCH=OFF >"$build/configure.log" ||
   { cat "$build/configure.log"; exit 1; }
+if [ -f "$build/tests-missing" ]; then
+  echo "cross-test: the unit tests were left out; they need $(cat "$build/tests-missing")" >&2
+  exit 1
+fi
 cmake --build "$build" -j"$(nproc)" --target wordsearch unit_tests
 ctest --test-dir "$build" -L unit --output-on-failure -j"$(nproc)"
