@@ -4,9 +4,13 @@
 #include "game/screens.h"
 #include "puzzle/play.h"
 
+namespace {
+constexpr int defaultColour = 7;  // for a number out of range
+}  // namespace
+
 void chooseColour() {
   clearScreen();
-  for (int i = 1; i <= 15; ++i) {
+  for (int i = 1; i <= highestColour; ++i) {
     setColour(i, 0);
     printNumber(static_cast<float>(i));
   }
@@ -15,7 +19,7 @@ void chooseColour() {
   float v = inputNumber("PLEASE TYPE THE BACKGROUND COLOR YOU PREFER:");
   clearScreen();
   // Judged as typed, before rounding: 0.6 and 15.3 are out of range.
-  if (v < 1 || v > 15) v = 7;
+  if (v < 1 || v > highestColour) v = defaultColour;
   setPuzzleColour(v);
   setColour(puzzleColourNumber(), 0);
 }

@@ -11,9 +11,13 @@ namespace {
 
 constexpr std::string_view textPrompt = "PRESS ANY KEY TO GO ON.";
 
-// Not centred: column 34 on both screens.
+// Not centred: the same place on both screens.
+constexpr int promptRow = 23;
+constexpr int promptColumn = 34;
+constexpr int headingColumn = 30;
+
 void printTextPrompt() {
-  setCursor(23, 34);
+  setCursor(promptRow, promptColumn);
   printText(textPrompt, false);
 }
 
@@ -76,7 +80,7 @@ void printHighlightedLine(std::string_view before, std::string_view word,
 // Prints its first lines in the colours it finds (7 on 0 from the title).
 void showDisclaimerScreen() {
   clearScreen();
-  setCursor(1, 30);
+  setCursor(1, headingColumn);
   printText("DISCLAIMER AND RULES", true);
   printLines(disclaimerLines);
   printHighlightedLine("THAT WORD.  IF YOU ARE CORRECT IT WILL BECOME ",

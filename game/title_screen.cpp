@@ -52,7 +52,7 @@ void printTitleLines() {
 void setBorderColour() {
   reseedRandom(timeOfDay());
   const float r = nextRandom();
-  const int k = 1 + static_cast<int>(std::floor(static_cast<double>(r) * 15.0));
+  const int k = 1 + static_cast<int>(std::floor(static_cast<double>(r) * highestColour));
   setColour(k, 0);
 }
 

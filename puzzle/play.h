@@ -30,6 +30,10 @@ void showMissMessage();
 
 void showVictory();
 
+// The highest colour number: the title's frame and the colour chart draw
+// from 1 to it, the victory bands from 0.
+constexpr int highestColour = 15;
+
 // Takes the typed colour number (the caller has judged it: 1..15, else 7);
 // the colour used from then on is puzzleColourNumber(): rounded, halves to
 // even.

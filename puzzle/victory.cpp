@@ -15,7 +15,7 @@ constexpr int middleRow = (screenRows + 1) / 2;
 constexpr int lastColumn = screenColumns - 1;
 
 // One random colour number 0..15; 0 and 15 come half as often as the rest.
-int randomColour() { return roundHalfEven(static_cast<double>(nextRandom()) * 15); }
+int randomColour() { return roundHalfEven(static_cast<double>(nextRandom()) * highestColour); }
 
 void paintBandCell(int row, int column) {
   int foreground = randomColour();

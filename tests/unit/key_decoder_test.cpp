@@ -299,6 +299,9 @@ struct Decoding {
   KeyDecoder decoder;
   std::vector<Key> keys;
 
+  // Both questions asked, as the console asks them of an xterm.
+  Decoding() { decoder.expectReplies(true, true); }
+
   void take(int count, const Key* out) {
     EXPECT_GE(count, 0);
     EXPECT_LE(count, KeyDecoder::maxKeysPerCall);
@@ -460,13 +463,27 @@ TEST(KeyDecoding, KeepsTheRepliesAboutTheCursorWhateverTheSplit) {
       {"as an APC", "\x1b_1$r2 q" + st, -1, nullptr},
       {"colour ended by BEL", "\x1b]12;rgb:ffff/0000/0000\a", -1, "rgb:ffff/0000/0000"},
       {"colour ended by ST", "\x1b]12;#00ff00" + st, -1, "#00ff00"},
+      {"rgb, 1 to 3 digits", "\x1b]12;rgb:a/Bc/def\a", -1, "rgb:a/Bc/def"},
+      {"# and 3 digits", "\x1b]12;#fA0\a", -1, "#fA0"},
+      {"# and 12 digits", "\x1b]12;#0123456789ab\a", -1, "#0123456789ab"},
       {"the question itself", "\x1b]12;?\a", -1, nullptr},
       {"empty colour", "\x1b]12;\a", -1, nullptr},
       {"background colour", "\x1b]11;rgb:0000/0000/0000\a", -1, nullptr},
       {"colour reset", "\x1b]112\a", -1, nullptr},
       {"colour with a control byte", "\x1b]12;rgb:ff\tff/0/0\a", -1, nullptr},
-      {"longest colour kept", "\x1b]12;" + std::string(47, 'c') + "\a", -1,
-       "ccccccccccccccccccccccccccccccccccccccccccccccc"},
+      // Sent back at the end inside OSC 12, these would set colours and ask
+      // questions after the game has gone.
+      {"forged: colour list and queries", "\x1b]12;1;2;3;4;5;6;7;?;?;?\a", -1, nullptr},
+      {"forged: colour then more", "\x1b]12;rgb:0/0/0;?\a", -1, nullptr},
+      {"colour name", "\x1b]12;red\a", -1, nullptr},
+      {"rgb, 5 digits", "\x1b]12;rgb:12345/0/0\a", -1, nullptr},
+      {"rgb, two parts", "\x1b]12;rgb:ff/ff\a", -1, nullptr},
+      {"rgb, four parts", "\x1b]12;rgb:f/f/f/f\a", -1, nullptr},
+      {"rgb, empty part", "\x1b]12;rgb:f//f\a", -1, nullptr},
+      {"rgb, not hex", "\x1b]12;rgb:fg/0/0\a", -1, nullptr},
+      {"# and 4 digits", "\x1b]12;#abcd\a", -1, nullptr},
+      {"# and 15 digits", "\x1b]12;#" + std::string(15, 'a') + "\a", -1, nullptr},
+      {"# alone", "\x1b]12;#\a", -1, nullptr},
       {"colour too long", "\x1b]12;" + std::string(48, 'c') + "\a", -1, nullptr},
       {"body past the bound", "\x1bP1$r2 q" + std::string(100, ' ') + st, -1, nullptr},
       {"both, between keys", "4\x1bP1$r2 q" + st + "\x1b]12;rgb:0/0/0" + st + "6", 2,
@@ -496,12 +513,35 @@ TEST(KeyDecoding, KeepsTheRepliesAboutTheCursorWhateverTheSplit) {
   }
 }
 
-TEST(KeyDecoding, LaterReplyReplacesAnEarlierOne) {
-  Decoding run;
-  run.feed("\x1bP1$r2 q\x1b\\\x1b]12;red\a\x1bP1$r6 q\x1b\\\x1b]12;blue\a", 1000);
-  EXPECT_EQ(run.decoder.replies().cursorStyle, 6);
-  EXPECT_EQ(std::string(run.decoder.replies().cursorColour), "blue");
-  EXPECT_EQ(run.decoder.replies().count, 4u);
+// One answer to each question: a later one (a paste that looks like an
+// answer) is dropped, and so is every answer to a question not asked.
+TEST(KeyDecoding, OnlyTheFirstAnswerToAQuestionAskedIsKept) {
+  const std::string answers =
+      "\x1bP1$r2 q\x1b\\\x1b]12;#111\a\x1bP1$r6 q\x1b\\\x1b]12;#222\a";
+  struct Case {
+    const char* name;
+    bool shapeAsked;
+    bool colourAsked;
+    int style;
+    const char* colour;
+    unsigned count;
+  };
+  const Case cases[] = {
+      {"both asked", true, true, 2, "#111", 2},
+      {"shape only", true, false, 2, "", 1},
+      {"colour only", false, true, -1, "#111", 1},
+      {"nothing asked", false, false, -1, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoding run;
+    run.decoder.expectReplies(c.shapeAsked, c.colourAsked);
+    run.feed(answers, 1000);
+    EXPECT_EQ(run.decoder.replies().cursorStyle, c.style);
+    EXPECT_EQ(std::string(run.decoder.replies().cursorColour), c.colour);
+    EXPECT_EQ(run.decoder.replies().count, c.count);
+    EXPECT_TRUE(run.keys.empty());
+  }
 }
 
 TEST(KeyDecoding, EndlessStringIsSwallowedUpToItsTerminator) {

@@ -50,7 +50,7 @@ TEST_F(Matching, ThePalindromeMatchesFromEitherEndButOnlyOnce) {
 // Only the answer table counts: the cells between the ends, or a word read
 // along another line, are never looked at.
 TEST_F(Matching, SelectionsThatAreNotAnEntryMissAndChangeNoFlag) {
-  const int misses[][4] = {
+  const Selection misses[] = {
       {1, 1, 1, 1},      // Enter twice on one cell
       {11, 25, 11, 25},  // twice on a word's first letter
       {11, 25, 11, 15},  // one letter short of the end
@@ -59,9 +59,7 @@ TEST_F(Matching, SelectionsThatAreNotAnEntryMissAndChangeNoFlag) {
       {2, 9, 6, 15},     // cells on no common line
       {15, 5, 15, 5},
   };
-  for (const auto& m : misses) {
-    EXPECT_FALSE(select(m[0], m[1], m[2], m[3])) << m[0] << "," << m[1] << " " << m[2] << "," << m[3];
-  }
+  for (const Selection& m : misses) EXPECT_FALSE(matchSelection(m)) << testing::PrintToString(m);
   for (int k = 1; k <= 20; ++k) EXPECT_EQ(puzzle.foundFlags[k], 0);
 }
 

@@ -31,7 +31,8 @@ class PuzzleScreen : public PlayTest {
       std::string_view word = puzzle.wordList[k];
       EXPECT_EQ(screenText(k, 41, 40 + static_cast<int>(word.size())), word);
       Cell first = cell(k, 41);
-      EXPECT_EQ(first, puzzle.foundFlags[k] ? reversed(word[0], colour) : normal(word[0], colour)) << k;
+      EXPECT_EQ(first, puzzle.foundFlags[k] ? reversed(word[0], colour) : normal(word[0], colour))
+          << k;
     }
   }
 };

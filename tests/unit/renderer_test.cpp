@@ -63,7 +63,8 @@ class RendererTest : public ::testing::Test {
     EXPECT_EQ(screen.errors, "");
     EXPECT_EQ(screen.cursorRow, row);
     EXPECT_EQ(screen.cursorColumn, column);
-    EXPECT_EQ(screen.cursorVisible, shown);
+    // A terminal that cannot hide the cursor always shows it.
+    EXPECT_EQ(screen.cursorVisible, shown || description.hideCursor.empty());
     if (shown && expectShape) {
       EXPECT_EQ(screen.cursorShape, 4);
     }
