@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -410,6 +411,38 @@ TEST(TerminalDevice, StopAndContinueRestoresThenRetakesTheTerminal) {
   });
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, start + "before" + restore + start + "repaint" + restore);
+}
+
+// A resize wakes a wait without a time limit and asks for a repaint at the
+// new size. An alarm ends a wait that never wakes.
+TEST(TerminalDevice, ResizeWakesTheWaitAndAsksForARepaint) {
+  JobResult run = runOnTerminal(
+      [] {
+        Device* device = openOrDie();
+        device->takeRepaintRequest();
+        say(device, "ready");
+        alarm(10);
+        device->waitForInput(Device::noTimeout);
+        alarm(0);
+        int rows = 0;
+        int columns = 0;
+        device->terminalSize(rows, columns);
+        std::string line = device->takeRepaintRequest() ? "repaint at " : "no repaint at ";
+        say(device, (line + std::to_string(columns) + " x " + std::to_string(rows)).c_str());
+        device->endProcess(0);
+      },
+      [](int master, const char*, const std::string& output) {
+        static bool resized = false;
+        if (resized || output.find("ready") == std::string::npos) return true;
+        resized = true;
+        winsize size{};
+        size.ws_row = 30;
+        size.ws_col = 100;
+        EXPECT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);  // the kernel sends SIGWINCH
+        return true;
+      });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, start + "ready" + "repaint at 100 x 30" + restore);
 }
 
 TEST(TerminalDevice, HangUpReadsAsTerminalGone) {
