@@ -232,8 +232,15 @@ const Row rows[] = {
     {"paste markers", ESC "[200~" "5" ESC "[201~", {ch('5')}},
 
     // Keypad.
+    // Application mode: every digit, the game's moves among them.
     {"keypad 0 application", ESC "Op", {ch('0')}},
+    {"keypad 1 application", ESC "Oq", {ch('1')}},
+    {"keypad 2 application", ESC "Or", {ch('2')}},
+    {"keypad 3 application", ESC "Os", {ch('3')}},
+    {"keypad 4 application", ESC "Ot", {ch('4')}},
     {"keypad 5 application", ESC "Ou", {ch('5')}},
+    {"keypad 6 application", ESC "Ov", {ch('6')}},
+    {"keypad 7 application", ESC "Ow", {ch('7')}},
     {"keypad 8 application", ESC "Ox", {ch('8')}},
     {"keypad 9 application", ESC "Oy", {ch('9')}},
     {"keypad star", ESC "Oj", {ch('*')}},
@@ -299,8 +306,9 @@ struct Decoding {
   KeyDecoder decoder;
   std::vector<Key> keys;
 
-  // Both questions asked, as the console asks them of an xterm.
-  Decoding() { decoder.expectReplies(true, true); }
+  // Both questions asked, as the console asks them of an xterm, at the
+  // start of the clock.
+  Decoding() { decoder.expectReplies(true, true, 0); }
 
   void take(int count, const Key* out) {
     EXPECT_GE(count, 0);
@@ -371,6 +379,16 @@ TEST(KeyDecoding, LoneEscapeIsEscOnlyAfterTheWait) {
   run.expire(1000 + escapeWaitMs);
   EXPECT_EQ(describe(run.keys), describe({ch(27)}));
   EXPECT_EQ(run.decoder.msUntilExpiry(1000 + escapeWaitMs), -1);
+}
+
+// Asked late (the game was busy, or the link is slow), a held Esc has no
+// time left, never less: a negative time would be taken as no limit, and
+// the Esc would wait for the next key.
+TEST(KeyDecoding, HeldEscapeAskedLateHasNoTimeLeft) {
+  Decoding run;
+  run.feed("\x1b", 1000);
+  for (long long late : {0LL, 1LL, 300LL, 100000LL})
+    EXPECT_EQ(run.decoder.msUntilExpiry(1000 + escapeWaitMs + late), 0) << late << " ms late";
 }
 
 TEST(KeyDecoding, EscapeThenLetterWithinTheWaitIsAlt) {
@@ -532,10 +550,16 @@ TEST(KeyDecoding, OnlyTheFirstAnswerToAQuestionAskedIsKept) {
       {"colour only", false, true, -1, "#111", 1},
       {"nothing asked", false, false, -1, "", 0},
   };
+  {
+    SCOPED_TRACE("after the wait for answers");
+    Decoding run;
+    run.feed(answers, answerWaitMs + 1);
+    EXPECT_EQ(run.decoder.replies().count, 0u);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Decoding run;
-    run.decoder.expectReplies(c.shapeAsked, c.colourAsked);
+    run.decoder.expectReplies(c.shapeAsked, c.colourAsked, 0);
     run.feed(answers, 1000);
     EXPECT_EQ(run.decoder.replies().cursorStyle, c.style);
     EXPECT_EQ(std::string(run.decoder.replies().cursorColour), c.colour);

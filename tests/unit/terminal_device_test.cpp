@@ -11,9 +11,11 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -191,10 +193,23 @@ struct JobResult {
   std::string output;  // every byte the job wrote
 };
 
+// The jobs run in the C.UTF-8 locale. Without it every case would fail on
+// bytes that are not the expected ones; this says what is missing instead.
+bool utf8LocaleLoads() {
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (utf8 != nullptr) freelocale(utf8);
+  return utf8 != nullptr;
+}
+
 // Runs job on a new pseudo-terminal. talk, if given, is called in this
 // process whenever output arrives, with the master side and the slave's name.
 JobResult runOnTerminal(void (*job)(), bool (*talk)(int master, const char* slave,
                                               const std::string& output) = nullptr) {
+  if (!utf8LocaleLoads()) {
+    ADD_FAILURE() << "the C.UTF-8 locale cannot be loaded (Debian's libc-bin has it; "
+                     "under an emulator it must be in the target's byte order)";
+    return {-1, ""};
+  }
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   grantpt(master);
   unlockpt(master);
@@ -283,7 +298,12 @@ TEST(TerminalDevice, EveryEndingSignalGivesTheTerminalBackThenEndsAsItWould) {
                          SIGFPE,  SIGILL,    SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
                          SIGPROF, SIGXCPU,   SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,    SIGPWR,
                          SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+  // qemu-user keeps the last real-time signal for itself, so a program it
+  // runs cannot be sent that one; tools/cross-test.sh sets
+  // WORDSEARCH_EMULATED when it runs the tests under qemu-user.
+  const bool emulated = std::getenv("WORDSEARCH_EMULATED") != nullptr;
   for (int signal : signals) {
+    if (emulated && signal == SIGRTMAX) continue;
     SCOPED_TRACE(strsignal(signal));
     jobSignal = signal;
     JobResult run = runOnTerminal([] {
@@ -391,6 +411,38 @@ TEST(TerminalDevice, StopAndContinueRestoresThenRetakesTheTerminal) {
   });
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, start + "before" + restore + start + "repaint" + restore);
+}
+
+// A resize wakes a wait without a time limit and asks for a repaint at the
+// new size. An alarm ends a wait that never wakes.
+TEST(TerminalDevice, ResizeWakesTheWaitAndAsksForARepaint) {
+  JobResult run = runOnTerminal(
+      [] {
+        Device* device = openOrDie();
+        device->takeRepaintRequest();
+        say(device, "ready");
+        alarm(10);
+        device->waitForInput(Device::noTimeout);
+        alarm(0);
+        int rows = 0;
+        int columns = 0;
+        device->terminalSize(rows, columns);
+        std::string line = device->takeRepaintRequest() ? "repaint at " : "no repaint at ";
+        say(device, (line + std::to_string(columns) + " x " + std::to_string(rows)).c_str());
+        device->endProcess(0);
+      },
+      [](int master, const char*, const std::string& output) {
+        static bool resized = false;
+        if (resized || output.find("ready") == std::string::npos) return true;
+        resized = true;
+        winsize size{};
+        size.ws_row = 30;
+        size.ws_col = 100;
+        EXPECT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);  // the kernel sends SIGWINCH
+        return true;
+      });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, start + "ready" + "repaint at 100 x 30" + restore);
 }
 
 TEST(TerminalDevice, HangUpReadsAsTerminalGone) {
@@ -629,6 +681,37 @@ TEST(TerminalDevice, AnsweredCursorShapeAndColourAreGivenBack) {
   EXPECT_NE(answeredGiveBack, restore);
   ASSERT_GE(run.output.size(), answeredGiveBack.size());
   EXPECT_EQ(run.output.substr(run.output.size() - answeredGiveBack.size()), answeredGiveBack);
+}
+
+// The clock's time of day, in a zone without summer time, up to and past
+// the last second a 32-bit time_t holds (2038-01-19 03:14:07).
+TEST(TerminalDevice, TimeOfDayFromTheClock) {
+  const char* zone = std::getenv("TZ");
+  const std::string savedZone = zone ? zone : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  struct Case {
+    long long seconds;
+    long nanoseconds;
+    long hundredths;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {86399, 999999999, 8639999},
+      {86400 + 43200, 5000000, 4320000},
+      {2147483647, 0, 1164700},
+      {2147483648, 0, 1164800},
+      {2208988800, 500000000, 50},  // 2040-01-01, 00:00:00.50
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hundredthsOfDay(c.seconds, c.nanoseconds), c.hundredths) << c.seconds;
+  }
+  if (zone) {
+    setenv("TZ", savedZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace

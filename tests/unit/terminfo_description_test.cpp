@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ const Usable usableTerminals[] = {
     // 88 colours; its acsc maps the blocks to its own glyph letters.
     {"rxvt-unicode", 16, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, false, 'F', 'a', 'E'},
 };
+
+// Test names and failures show the entry's name, not the row's bytes.
+void PrintTo(const Usable& row, std::ostream* out) { *out << row.term; }
 
 class UsableTerminal : public testing::TestWithParam<Usable> {};
 
@@ -296,6 +300,12 @@ class CompiledEntries : public testing::Test {
       "\tsmcup=\\E[?1049h$<5>, rmcup=$<2*/>\\E[?1049l, use=ws-base,\n"
       "ws-four|four colours,\n"
       "\tcolors#4, use=ws-base,\n"
+      "ws-fifteen|fifteen colours,\n"
+      "\tcolors#15, use=ws-base,\n"
+      "ws-sixteen|sixteen colours,\n"
+      "\tcolors#16, use=ws-base,\n"
+      "ws-88|eighty-eight colours,\n"
+      "\tcolors#88, use=ws-base,\n"
       "ws-shape|Ss without Se,\n"
       "\tSs=\\E[%p1%d q, use=ws-base,\n"
       "ws-long|an alternate screen too long to keep (71 bytes),\n"
@@ -341,6 +351,19 @@ TEST_F(CompiledEntries, FewerThanEightColoursAreCounted) {
   EXPECT_EQ(reading.refusal,
             "wordsearch: terminal \"ws-four\" has only 4 colours; the game needs a colour terminal such "
             "as xterm-256color");
+}
+
+// Sixteen colours or more are used as sixteen; from 8 to 15, as eight.
+TEST_F(CompiledEntries, ColoursCountAsEightOrSixteen) {
+  const struct {
+    const char* term;
+    int colours;
+  } cases[] = {{"ws-base", 8}, {"ws-fifteen", 8}, {"ws-sixteen", 16}, {"ws-88", 16}};
+  for (const auto& c : cases) {
+    TerminfoReading reading = describeTerminal(c.term, "UTF-8");
+    ASSERT_TRUE(reading.usable) << reading.refusal;
+    EXPECT_EQ(reading.description.colours, c.colours) << c.term;
+  }
 }
 
 TEST_F(CompiledEntries, WithoutSeTheShapeBackIsSteadyBlockNeverZero) {
