@@ -41,7 +41,7 @@ void showSizeMessage(int rows, int columns) {
 
   char room[256];
   ByteSink out(room);
-  out.add(Encoder::blankInDefaultColours());
+  out.add(console.renderer.encoder().blankInDefaultColours());
   int middle = (rows + 1) / 2;
   if (static_cast<int>(std::strlen(both)) <= columns || rows < 2) {
     placeLine(out, middle, columns, both);
@@ -119,7 +119,7 @@ void flushFinalOutput() {
     if (!bigEnough(rows, columns)) {
       // Too small for the last picture: the size message is erased so that
       // it does not stay behind. A failed write changes nothing now.
-      Sequence erase = Encoder::eraseInDefaultColours();
+      Sequence erase = console.renderer.encoder().eraseInDefaultColours();
       console.device->writeOutput(erase.data, erase.length);
       return;
     }

@@ -60,6 +60,8 @@ TEST_F(TerminalSize, MessageSaysBothSizesCentred) {
       {20, 60, "\x1b[10;6Hwordsearch needs 80 x 25; this terminal is 60 x 20"},
       {25, 79, "\x1b[13;15Hwordsearch needs 80 x 25; this terminal is 79 x 25"},
       {24, 80, "\x1b[12;16Hwordsearch needs 80 x 25; this terminal is 80 x 24"},
+      // Exactly as wide as the terminal: still one row.
+      {20, 50, "\x1b[10;1Hwordsearch needs 80 x 25; this terminal is 50 x 20"},
       // Too narrow for one row: two rows, each centred.
       {10, 30, "\x1b[4;3Hwordsearch needs 80 x 25;\x1b[5;4Hthis terminal is 30 x 10"},
       // Too narrow even for that: cut at the edge.
