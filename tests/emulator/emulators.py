@@ -73,7 +73,6 @@ SHAPE = "the shape cannot be asked there, and what is given back is not the shel
 KNOWN_FAULTS = {
     **{(name, "grows to 80 x 25"): "the game does not ask to grow"
        for name in ("urxvt", "mlterm", "xfce4-terminal", "konsole")},
-    ("mlterm", "cursor visible"): "the underline is drawn in black on black cells",
     **{(name, "shell's bar cursor given back"): SHAPE
        for name in ("urxvt", "st", "alacritty", "konsole")},
     ("urxvt", "emulator's own cursor given back"):
@@ -81,7 +80,4 @@ KNOWN_FAULTS = {
     **{("alacritty", check): "it answers OSC 12 ? with the colour set after the question "
        "in the same write: the game gives back its own grey"
        for check in ("cursor_colour given back", "emulator's own cursor given back")},
-    **{("mlterm", check): "it drops the sequence after an OSC 112 ended by BEL (not by ST): "
-       "the shell's shape is not given back"
-       for check in ("shape given back (shell's bar cursor)", "shell's bar cursor given back")},
 }
