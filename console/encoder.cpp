@@ -214,6 +214,16 @@ Sequence Encoder::blankInDefaultColours() { return text("\x1b[0m\x1b[?25l\x1b[2J
 // SGR 0, ED 2, CUP home.
 Sequence Encoder::eraseInDefaultColours() { return text("\x1b[0m\x1b[2J\x1b[H"); }
 
+Sequence Encoder::textAreaSize(int rows, int columns) {
+  Sequence s;
+  s.add("\x1b[8;");
+  s.number(rows);
+  s.add(';');
+  s.number(columns);
+  s.add('t');
+  return s;
+}
+
 namespace {
 
 // Light grey, the game's colour 7, so the underline shows on black cells.

@@ -83,10 +83,11 @@ def ask(fd):
 def draw_shell_picture(fd):
     """A shell's screen the game must give back: two lines of text and two
     red marks, in the first and in the last cell, that show the tests where
-    the cells lie; the cursor after the prompt."""
+    the cells lie; the cursor after the prompt. The last mark has text
+    beside it: mlterm drops a line of blanks alone when it resizes."""
     rows, columns = size(fd)
     os.write(fd, (f"\x1b[H\x1b[2J\x1b[41m \x1b[m shell before the game\r\n"
-                  f"  $ wordsearch\x1b[{rows};{columns}H\x1b[41m \x1b[m"
+                  f"  $ wordsearch\x1b[{rows};{columns - 3}Hend\x1b[41m \x1b[m"
                   f"\x1b[2;15H").encode())
 
 

@@ -181,8 +181,10 @@ class Run:
             return found["cells"] is not None and found["cells"].shows(
                 shot, 1, 3, "shell before the game")
         shot = self.wait(marks, "the shell's picture with its two marks")
-        while self.emulator.settle:  # until a notice of the emulator's has gone
-            time.sleep(self.emulator.settle)
+        # Until it stands still: the focus shown, a notice of the emulator's
+        # gone (a blinking cursor never stands still: a few tries).
+        for _ in range(8):
+            time.sleep(max(self.emulator.settle, 0.3))
             again = self.shot()
             if again.data == shot.data:
                 break
@@ -257,31 +259,26 @@ def first_run(emulator, game, pictures):
     run = Run(emulator, "from24", 24, game, pictures)
     try:
         run.go()
-        notice = notice_text(24, 80)
-        column = (80 - len(notice)) // 2 + 1
+        row, column, notice = flow.size_message(24, 80)
+        grown = run.cells.moved(-1) if emulator.scrolls_when_grown else run.cells
 
         def title_or_notice(shot):
-            return (title_seen(run.cells, shot) or
-                    run.cells.shows(shot, 12, column, notice))
+            return (title_seen(grown, shot) or run.cells.shows(shot, row, column, notice))
         shot = run.wait(title_or_notice, "the title or the size notice")
         sizes = run.sizes()
         grew = [t for t, r, c in sizes if (r, c) == (25, 80)]
         if grew:
             run.measures["grown after"] = grew[0]
         if emulator.grows:
-            run.check("grows to 80 x 25", grew and title_seen(run.cells, shot),
+            run.check("grows to 80 x 25", grew and title_seen(grown, shot),
                       f"sizes {sizes}, picture {shot.name}.png")
         else:
-            run.check("size notice at 80 x 24", run.cells.shows(shot, 12, column, notice)
+            run.check("size notice at 80 x 24", run.cells.shows(shot, row, column, notice)
                       and not grew, f"sizes {sizes}, picture {shot.name}.png")
         run.quit_and_compare("emulator's own")
     finally:
         run.close()
     return run
-
-
-def notice_text(rows, columns):
-    return f"wordsearch needs 80 x 25; this terminal is {columns} x {rows}"
 
 
 def title_seen(cells, shot):
