@@ -15,7 +15,10 @@
 #include "bench/frame_renderers.h"
 #include "bench/recording_device.h"
 #include "bench/scripted_game.h"
+#include "console/encoder.h"
 #include "console/renderer.h"
+#include "console/terminfo_description.h"
+#include "tests/support/terminal_kinds.h"
 #include "tests/support/vt_screen.h"
 
 namespace {
@@ -139,6 +142,82 @@ int rerenderMismatches(const std::vector<Frame>& frames) {
                   i, out.size(), f.bytes.size());
   }
   return bad;
+}
+
+// The frames drawn again by a fresh Renderer for another terminal.
+std::vector<std::string> renderFor(const std::vector<Frame>& frames, const TerminalDescription& t) {
+  static Renderer renderer;
+  renderer.setTerminal(t);
+  std::vector<std::string> out;
+  for (const Frame& f : frames) {
+    if (f.cleared) renderer.noteClear(f.clearBlank);
+    std::span<const char> bytes = renderer.render(f.screen, f.cursorRow, f.cursorColumn, f.cursorShown);
+    out.emplace_back(bytes.data(), bytes.size());
+  }
+  return out;
+}
+
+// Frames a terminal model that takes only what the description has shows
+// wrong: a picture, a cursor position, a visibility where it can hide the
+// cursor, or a sequence it does not take.
+int badFramesOn(const TerminalDescription& t, const std::vector<Frame>& frames,
+                const std::vector<std::string>& bytes, const char* who) {
+  VtScreen terminal(t);
+  TerminalDescription asked = t;
+  asked.parsesStringSequences = false;  // the model reads no answers
+  asked.enterAlternateScreen = ControlString{};  // and has one screen
+  char room[controlBytesCapacity];
+  terminal.feed(std::string_view(room, static_cast<size_t>(takeOverBytes(asked, room))));
+  int bad = 0;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    terminal.feed(bytes[i]);
+    const Frame& f = frames[i];
+    ScreenModel expected;
+    expectedPicture(t, f.screen, expected);
+    bool same = terminal.showsModel(expected) && terminal.errors.empty() &&
+                (t.hideCursor.empty() || terminal.cursorVisible == f.cursorShown) &&
+                (!f.cursorShown ||
+                 (terminal.cursorRow == f.cursorRow && terminal.cursorColumn == f.cursorColumn));
+    if (!same && bad++ == 0)
+      std::printf("  %s: frame %zu is not drawn right (cursor %d,%d) %s\n", who, i,
+                  terminal.cursorRow, terminal.cursorColumn, terminal.errors.c_str());
+  }
+  return bad;
+}
+
+// Entries the whole game is drawn for again, each checked on a model of
+// what it has.
+constexpr const char* otherEntries[] = {"xterm-256color", "eterm-color", "linux", "screen",
+                                        "tmux-256color"};
+
+long totalBytes(const std::vector<std::string>& bytes) {
+  long sum = 0;
+  for (const std::string& b : bytes) sum += static_cast<long>(b.size());
+  return sum;
+}
+
+// Draws the game for each entry: false when an entry cannot be read, its
+// frames are drawn wrong, or xterm-256color's bytes are not the recorded
+// ones. Prints the totals unless quiet.
+bool entriesDrawTheGame(const std::vector<Frame>& frames, bool quiet) {
+  bool ok = true;
+  if (!quiet) std::printf("\nWhole game, title to end, drawn for each terminfo entry:\n");
+  for (const char* term : otherEntries) {
+    TerminfoReading reading = describeTerminal(term, "UTF-8");
+    if (!reading.usable) {
+      std::printf("  %s: %s\n", term, reading.refusal.c_str());
+      ok = false;
+      continue;
+    }
+    std::vector<std::string> bytes = renderFor(frames, reading.description);
+    bool right = badFramesOn(reading.description, frames, bytes, term) == 0;
+    if (std::strcmp(term, "xterm-256color") == 0)
+      for (size_t i = 0; i < frames.size(); ++i) right = right && bytes[i] == frames[i].bytes;
+    ok = ok && right;
+    if (!quiet)
+      std::printf("  %-16s %9ld bytes%s\n", term, totalBytes(bytes), right ? "" : "  (NOT drawn right)");
+  }
+  return ok;
 }
 
 bool sameStreams(const std::vector<Frame>& a, const std::vector<Frame>& b) {
@@ -276,11 +355,14 @@ int main(int argc, char** argv) {
   check(badFrames(frames, s.oursBytes, 0, "ours") == 0, "our bytes draw every frame");
   check(badFrames(frames, s.naiveBytes, 1, "naive") == 0, "the naive bytes draw every frame");
   if (cursesOk) check(badFrames(frames, s.cursesBytes, 1, "ncurses") == 0, "the ncurses bytes draw every frame");
+  check(entriesDrawTheGame(frames, true),
+        "each entry's bytes draw every frame on a model of what it has; xterm-256color's are ours");
   if (checkOnly) return failures == 0 ? 0 : 1;
 
   std::printf("\n");
   std::vector<Scenario> list = scenarios(frames);
   printTable(frames, list, s, cursesOk);
+  entriesDrawTheGame(frames, false);
   std::printf("\nWhat our bytes are made of:\n");
   for (const Scenario& sc : list) printBreakdown(sc.name, s, sc.frames);
   return failures == 0 ? 0 : 1;

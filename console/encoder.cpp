@@ -21,6 +21,13 @@ Sequence text(std::string_view bytes) {
   return s;
 }
 
+// ESC [ n final, n left out when it is 1 and the terminal takes that.
+Sequence csi(const TerminalDescription& t, int n, char final) {
+  Sequence s;
+  s.csi(n, final, t.defaultsLeftOut);
+  return s;
+}
+
 // CUP; with defaults left out, a number that is 1 is not sent (ESC [ H,
 // ESC [ r H).
 Sequence cursorPosition(int row, int column, bool defaultsLeftOut) {
@@ -36,33 +43,49 @@ Sequence cursorPosition(int row, int column, bool defaultsLeftOut) {
   return s;
 }
 
-Sequence verticalMove(int from, int to) {
-  Sequence best;
-  if (from == to) return best;
-  best.csi(to, 'd');  // VPA
-  Sequence relative;
-  relative.csi(to > from ? to - from : from - to, to > from ? 'B' : 'A');  // CUD / CUU
-  keepShorter(best, relative);
-  if (to > from && to - from < best.length) {
-    best = none();
-    for (int i = from; i < to; ++i) best.add('\n');  // LF, never from row 25
+// The shortest of the ways offered (the first of equal ones); found()
+// false when the terminal has none.
+class Shortest {
+ public:
+  void offer(const Sequence& way) {
+    if (!found_ || way.length < best_.length) best_ = way;
+    found_ = true;
   }
-  return best;
+  // A control byte again and again, offered only when it fits.
+  void offerRepeated(char c, int times) {
+    if (times > Sequence::capacity) return;
+    Sequence way;
+    for (int i = 0; i < times; ++i) way.add(c);
+    offer(way);
+  }
+  bool found() const { return found_; }
+  const Sequence& best() const { return best_; }
+
+ private:
+  Sequence best_;
+  bool found_ = false;
+};
+
+// From row from to row to (they differ), with the moves the terminal has.
+Shortest verticalMove(const TerminalDescription& t, int from, int to) {
+  Shortest way;
+  bool down = to > from;
+  if (t.rowAddress) way.offer(csi(t, to, 'd'));  // VPA
+  if (down ? t.cursorDown : t.cursorUp) way.offer(csi(t, down ? to - from : from - to, down ? 'B' : 'A'));
+  if (down && t.lineFeed) way.offerRepeated('\n', to - from);  // LF, never from row 25
+  return way;
 }
 
-Sequence horizontalMove(int from, int to) {
-  Sequence best;
-  if (from == to) return best;
-  best.csi(to, 'G');  // CHA
-  if (to == 1) best = text("\r");  // CR, shorter than ESC [ G
-  Sequence candidate;
-  candidate.csi(to > from ? to - from : from - to, to > from ? 'C' : 'D');  // CUF / CUB
-  keepShorter(best, candidate);
-  if (to < from && from - to < best.length) {
-    best = none();
-    for (int i = to; i < from; ++i) best.add('\b');  // BS
-  }
-  return best;
+// From column from to column to (they differ), likewise.
+Shortest horizontalMove(const TerminalDescription& t, int from, int to) {
+  Shortest way;
+  bool right = to > from;
+  if (t.columnAddress) way.offer(csi(t, to, 'G'));  // CHA
+  if (to == 1 && t.carriageReturn) way.offer(text("\r"));  // CR
+  if (right ? t.cursorRight : t.cursorLeft)
+    way.offer(csi(t, right ? to - from : from - to, right ? 'C' : 'D'));  // CUF / CUB
+  if (!right && t.backspace) way.offerRepeated('\b', from - to);  // BS
+  return way;
 }
 
 // A parameter of one SGR, with the separator before all but the first.
@@ -96,6 +119,19 @@ bool usesLineDrawing(const TerminalDescription& t) {
   return !t.utf8 && !t.startLineDrawing.empty() && !t.endLineDrawing.empty();
 }
 
+// The whole screen erased: ED 2 in place, else the entry's clear.
+Sequence screenErased(const TerminalDescription& t) {
+  return t.eraseAll ? text("\x1b[2J") : text(t.clearScreen.view());
+}
+
+// SGR 0, the screen erased in the default colours, the cursor home.
+Sequence erasedInDefaultColours(const TerminalDescription& t) {
+  Sequence s = text("\x1b[0m");
+  s.add(screenErased(t));
+  if (t.eraseAll) s.add("\x1b[H");
+  return s;
+}
+
 }  // namespace
 
 void Sequence::number(int n) {
@@ -103,23 +139,32 @@ void Sequence::number(int n) {
   add(static_cast<char>('0' + n % 10));
 }
 
-void Sequence::csi(int n, char final) {
+void Sequence::csi(int n, char final, bool oneLeftOut) {
   add("\x1b[");
-  if (n != 1) number(n);
+  if (n != 1 || !oneLeftOut) number(n);
   add(final);
 }
 
 Encoder::Encoder(const TerminalDescription& terminal)
     : terminal_(terminal),
-      usesBold_(terminal.colours < 16),
+      usesBold_(terminal.colours < 16 && terminal.bold),
       usesReverse_(!terminal.utf8 && lineDrawingCharacter(terminal, 219) == 0) {}
 
 Sequence Encoder::move(const Pen& pen, int row, int column) const {
-  if (pen.row == 0 || pen.column == 0) return cursorPosition(row, column, true);
+  Sequence best = cursorPosition(row, column, terminal_.defaultsLeftOut);
+  if (pen.row == 0 || pen.column == 0) return best;
   if (pen.row == row && pen.column == column) return none();
-  Sequence relative = verticalMove(pen.row, row);
-  relative.add(horizontalMove(pen.column, column));
-  Sequence best = cursorPosition(row, column, true);
+  Sequence relative;
+  if (pen.row != row) {
+    Shortest way = verticalMove(terminal_, pen.row, row);
+    if (!way.found()) return best;
+    relative.add(way.best());
+  }
+  if (pen.column != column) {
+    Shortest way = horizontalMove(terminal_, pen.column, column);
+    if (!way.found()) return best;
+    relative.add(way.best());
+  }
   keepShorter(best, relative);
   return best;
 }
@@ -128,7 +173,15 @@ Sequence Encoder::place(int row, int column) { return cursorPosition(row, column
 
 int Encoder::foregroundCode(int pc) const {
   if (pc < 8) return 30 + ansiOrder[pc];
-  return (usesBold_ ? 30 : 90) + ansiOrder[pc - 8];
+  return (terminal_.colours < 16 ? 30 : 90) + ansiOrder[pc - 8];
+}
+
+// Whether bold or reverse must go off where the terminal cannot turn it off
+// alone: then SGR 0 first, and the pen is back to the default colours.
+bool Encoder::resetFirst(const Pen& pen, const Cell& cell, bool showsForeground) const {
+  bool boldOff = usesBold_ && showsForeground && cell.foreground < 8 && pen.bold != 0;
+  bool reverseOff = usesReverse_ && !reversedBlock(cell) && pen.reverse != 0;
+  return (boldOff && !terminal_.boldOffAlone) || (reverseOff && !terminal_.reverseOffAlone);
 }
 
 Sequence Encoder::changeColours(Pen& pen, const Cell& cell) const {
@@ -137,6 +190,11 @@ Sequence Encoder::changeColours(Pen& pen, const Cell& cell) const {
   bool first = true;
   Sequence s;
   s.add("\x1b[");  // SGR, the parameters that changed
+  if (resetFirst(pen, cell, showsForeground)) {
+    parameter(s, first, 0);  // the default colours, bold and reverse off
+    pen.foreground = pen.background = -1;
+    pen.bold = pen.reverse = 0;
+  }
   if (usesBold_ && showsForeground && pen.bold != (cell.foreground >= 8)) {
     pen.bold = cell.foreground >= 8;
     parameter(s, first, pen.bold ? 1 : 22);  // bold: bright foreground / normal
@@ -195,7 +253,8 @@ void Encoder::anyCell(ByteSink& out, Pen& pen, const Cell& cell) const {
 
 void Encoder::eraseScreen(ByteSink& out, Pen& pen, int background) const {
   out.add(colours(pen, blankCell(background)));
-  out.add("\x1b[2J");  // ED 2
+  out.add(screenErased(terminal_));
+  if (!terminal_.eraseAll) pen.row = pen.column = 1;  // clear puts the cursor home
 }
 
 void Encoder::eraseLine(ByteSink& out, Pen& pen, int background) const {
@@ -205,14 +264,17 @@ void Encoder::eraseLine(ByteSink& out, Pen& pen, int background) const {
 
 void Encoder::cursorVisibility(ByteSink& out, bool shown) const {
   if (shown) out.add(terminal_.underlineCursor.view());  // Ss, the steady underline
-  out.add(shown ? "\x1b[?25h" : "\x1b[?25l");          // DECTCEM
+  out.add(shown ? terminal_.showCursor.view() : terminal_.hideCursor.view());
 }
 
-// SGR 0, DECTCEM off, ED 2.
-Sequence Encoder::blankInDefaultColours() { return text("\x1b[0m\x1b[?25l\x1b[2J"); }
+Sequence Encoder::blankInDefaultColours() const {
+  Sequence s = text("\x1b[0m");
+  s.add(terminal_.hideCursor.view());
+  s.add(screenErased(terminal_));
+  return s;
+}
 
-// SGR 0, ED 2, CUP home.
-Sequence Encoder::eraseInDefaultColours() { return text("\x1b[0m\x1b[2J\x1b[H"); }
+Sequence Encoder::eraseInDefaultColours() const { return erasedInDefaultColours(terminal_); }
 
 Sequence Encoder::textAreaSize(int rows, int columns) {
   Sequence s;
@@ -255,18 +317,18 @@ void lineDrawingLeft(ByteSink& out, const TerminalDescription& t, const Terminal
   out.add(t.endLineDrawing.view());  // rmacs
 }
 
-void autowrapOff(ByteSink& out, const TerminalDescription&) { out.add("\x1b[?7l"); }
-void autowrapOn(ByteSink& out, const TerminalDescription&, const TerminalAnswers&) {
-  out.add("\x1b[?7h");
+void autowrapOff(ByteSink& out, const TerminalDescription& t) { out.add(t.autowrapOff.view()); }
+void autowrapOn(ByteSink& out, const TerminalDescription& t, const TerminalAnswers&) {
+  out.add(t.autowrapOn.view());
 }
 
-void cursorHidden(ByteSink& out, const TerminalDescription&) { out.add("\x1b[?25l"); }
-void cursorShown(ByteSink& out, const TerminalDescription&, const TerminalAnswers&) {
-  out.add("\x1b[?25h");
+void cursorHidden(ByteSink& out, const TerminalDescription& t) { out.add(t.hideCursor.view()); }
+void cursorShown(ByteSink& out, const TerminalDescription& t, const TerminalAnswers&) {
+  out.add(t.showCursor.view());
 }
 
 void cursorShapeAsked(ByteSink& out, const TerminalDescription& t) {
-  if (t.parsesStringSequences && t.asksCursorShape) out.add("\x1bP$q q\x1b\\");  // DECRQSS
+  if (takeOverAsksCursorShape(t)) out.add("\x1bP$q q\x1b\\");  // DECRQSS
 }
 // The shape the terminal answered, else its own (Se). Only a terminal that
 // takes shapes had its shape changed.
@@ -332,7 +394,7 @@ long giveBackBytes(const TerminalDescription& terminal, const TerminalAnswers& a
   // may take no notice of the alternate screen (GNU screen without
   // altscreen, xterm's titeInhibit), and would otherwise be left black with
   // the game's last clear.
-  sink.add(Encoder::eraseInDefaultColours());
+  sink.add(erasedInDefaultColours(terminal));
   for (auto mode = std::rbegin(terminalModes); mode != std::rend(terminalModes); ++mode)
     if (mode->applies(terminal)) mode->leave(sink, terminal, answers);
   return sink.length();

@@ -7,12 +7,16 @@
 // line-drawing set (enacs / rmacs), autowrap, the cursor's visibility, its
 // shape (asked with DECRQSS / given back) and its colour (asked and set
 // light grey with OSC 12 / given back). The give-back first sets the
-// default colours and erases in them (ESC [ 0 m, ESC [ 2 J, ESC [ H).
+// default colours and erases in them (ESC [ 0 m, then ED 2 and the cursor
+// home, or the entry's clear).
 //
-// The picture's sequences, and when:
+// The picture's sequences, and when (each move, attribute and mode only
+// where the terminal's description has it; numbers that are 1 left out
+// only where it takes that):
 //   Ss (ESC [ 4 SP q)    the steady underline, each time the cursor is shown
-//   ESC [ ? 25 l / h     cursor hidden (when the game hides it; the size
-//                        message) / shown (when the game shows it)
+//   civis / cnorm        cursor hidden (when the game hides it; the size
+//                        message) / shown (when the game shows it): DECTCEM
+//                        ESC [ ? 25 l / h where they hold it
 //   ESC [ 0 m            the terminal's own colours and attributes: before
 //                        the size message and the last erase of a terminal
 //                        too small
@@ -20,18 +24,21 @@
 //                        (30..37, and 90..97 with 16 colours), background b
 //                        (40..47); with 8 colours a is 1 (bold: the bright
 //                        foregrounds 8..15) or 22 (normal); with the stand-in
-//                        full block also 7 / 27 (reverse on / off)
-//   ESC [ 2 J            erase the screen: in the current background where
-//                        the terminal erases in colour (bce), otherwise only
-//                        in the default colours (size message)
+//                        full block also 7 / 27 (reverse on / off); where
+//                        bold or reverse cannot go off alone, 0 first and
+//                        the colours again
+//   ESC [ 2 J / clear    erase the screen (clear also puts the cursor home):
+//                        in the current background where the terminal
+//                        erases in colour (bce), otherwise only in the
+//                        default colours (size message)
 //   ESC [ K              erase to the end of the line (bce terminals only)
 //   ESC [ r ; c H        cursor to row r, column c; ESC [ r H for column 1,
 //                        ESC [ H for row 1, column 1 (the size message always
 //                        gives both numbers)
-//   ESC [ n A / B        cursor up / down n rows (n left out when 1)
-//   ESC [ n C / D        cursor right / left n columns (n left out when 1)
-//   ESC [ c G            cursor to column c (c left out when 1)
-//   ESC [ r d            cursor to row r (r left out when 1)
+//   ESC [ n A / B        cursor up / down n rows
+//   ESC [ n C / D        cursor right / left n columns
+//   ESC [ c G            cursor to column c (hpa)
+//   ESC [ r d            cursor to row r (vpa)
 //   ESC [ 8 ; r ; c t    resize the text area to r rows, c columns: asked
 //                        once when the terminal is too small, and the
 //                        player's size asked back at the end and before a
@@ -76,8 +83,8 @@ struct Sequence {
   }
   void add(const Sequence& more) { add(more.view()); }
   void number(int n);
-  // ESC [ n final, with n left out when it is the default 1.
-  void csi(int n, char final);
+  // ESC [ n final, n left out when it is the default 1 (and oneLeftOut).
+  void csi(int n, char final, bool oneLeftOut = true);
 };
 
 // Fills a caller's fixed buffer; what does not fit is dropped and noted.
@@ -168,9 +175,9 @@ class Encoder {
 
   // The terminal's own colours, the cursor hidden, the screen erased in
   // those colours (the size message's background).
-  static Sequence blankInDefaultColours();
+  Sequence blankInDefaultColours() const;
   // The terminal's own colours, the screen erased in them, the cursor home.
-  static Sequence eraseInDefaultColours();
+  Sequence eraseInDefaultColours() const;
 
   // ESC [ 8 ; r ; c t (XTWINOPS): a request to the terminal to make its
   // text area rows x columns; terminals that do not take it ignore it.
@@ -181,8 +188,12 @@ class Encoder {
   bool reversedBlock(const Cell& cell) const { return usesReverse_ && cell.code == 219; }
 
   // The longest colour change this terminal needs (8 for ESC [ 97 ; 47 m,
-  // more with bold and reverse).
-  int longestColourChange() const { return 8 + (usesBold_ ? 3 : 0) + (usesReverse_ ? 3 : 0); }
+  // more with bold, reverse and SGR 0 before them).
+  int longestColourChange() const {
+    bool resets = (usesBold_ && !terminal_.boldOffAlone) ||
+                  (usesReverse_ && !terminal_.reverseOffAlone);
+    return 8 + (usesBold_ ? 3 : 0) + (usesReverse_ ? 3 : 0) + (resets ? 2 : 0);
+  }
 
  private:
   int foregroundCode(int pc) const;
@@ -194,6 +205,7 @@ class Encoder {
            (!usesBold_ || !showsForeground || pen.bold == (cell.foreground >= 8)) &&
            (!usesReverse_ || pen.reverse == int(reversed));
   }
+  bool resetFirst(const Pen& pen, const Cell& cell, bool showsForeground) const;
   Sequence changeColours(Pen& pen, const Cell& cell) const;
   void anyCell(ByteSink& out, Pen& pen, const Cell& cell) const;
 
@@ -212,6 +224,16 @@ struct TerminalAnswers {
 // Room enough for any take-over or give-back (control strings are at most
 // 64 bytes each).
 constexpr long controlBytesCapacity = 512;
+
+// The questions the take-over asks: the cursor's shape (DECRQSS), where
+// the terminal parses string sequences and says xterm or knows shapes, and
+// its colour (OSC 12), wherever it parses them. The answers are given back.
+inline bool takeOverAsksCursorShape(const TerminalDescription& terminal) {
+  return terminal.parsesStringSequences && terminal.asksCursorShape;
+}
+inline bool takeOverAsksCursorColour(const TerminalDescription& terminal) {
+  return terminal.parsesStringSequences;
+}
 
 // The bytes that take the terminal over: every terminal mode entered.
 // Returns the length written to out (cut where out is too small).

@@ -25,7 +25,8 @@
 //   sequences (OSC ESC ], DCS ESC P, APC ESC _, PM ESC ^, SOS ESC X) up to
 //   ST (ESC \), for OSC also BEL, or a cancelling CAN or SUB, however long.
 //   The two replies the console asks for, the cursor shape (DECRQSS) and
-//   the cursor colour (OSC 12), are kept in replies() whenever they come.
+//   the cursor colour (OSC 12), are kept in replies(): the first of each
+//   kind that was asked for, in a form terminals answer with.
 //
 // When several modifiers are held the key takes the code of one: Alt, else
 // Ctrl, else Shift, as the PC keyboard does. The xterm Meta bit counts as
@@ -226,6 +227,43 @@ int put(Key key, Key* out) {
 }
 
 }  // namespace
+
+namespace {
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// How many hex digits text starts with.
+std::size_t hexDigits(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && isHexDigit(text[n])) ++n;
+  return n;
+}
+}  // namespace
+
+bool isAnsweredColour(std::string_view colour) {
+  if (colour.substr(0, 1) == "#") {
+    const std::size_t n = hexDigits(colour.substr(1));
+    return n == colour.size() - 1 && n % 3 == 0 && n >= 3 && n <= 12;
+  }
+  if (colour.substr(0, 4) != "rgb:") return false;
+  std::string_view rest = colour.substr(4);
+  for (int part = 0; part < 3; ++part) {
+    const std::size_t n = hexDigits(rest);
+    if (n < 1 || n > 4) return false;
+    rest.remove_prefix(n);
+    if (part < 2) {
+      if (rest.substr(0, 1) != "/") return false;
+      rest.remove_prefix(1);
+    }
+  }
+  return rest.empty();
+}
+
+void KeyDecoder::expectReplies(bool cursorShape, bool cursorColour) {
+  awaitingShape_ = cursorShape;
+  awaitingColour_ = cursorColour;
+}
 
 bool isF10(Key key) {
   const PcCodes& f10 = pcCodes[static_cast<int>(Pc::f10)];
@@ -435,23 +473,23 @@ void KeyDecoder::finishString() {
 // for a valid request; the setting decides.
 void KeyDecoder::readShapeReply() {
   const std::string_view body(body_, static_cast<std::size_t>(bodyLength_));
+  if (!awaitingShape_) return;
   if (body.size() != 6 || (body[0] != '0' && body[0] != '1')) return;
   if (body.substr(1, 2) != "$r" || body.substr(4) != " q") return;
   if (body[3] < '0' || body[3] > '6') return;
   replies_.cursorStyle = body[3] - '0';
+  awaitingShape_ = false;
   ++replies_.count;
 }
 
 // The OSC 12 answer: "12;" and the colour as the terminal names it. Kept
-// only when it is printable text that fits, so it can be sent back as is.
+// only in a form terminals answer with, since it is sent back as is.
 void KeyDecoder::readColourReply() {
   const std::string_view body(body_, static_cast<std::size_t>(bodyLength_));
-  if (body.substr(0, 3) != "12;") return;
+  if (!awaitingColour_ || body.substr(0, 3) != "12;") return;
   const std::string_view colour = body.substr(3);
-  if (colour.empty() || colour == "?" || colour.size() >= TerminalReplies::colourCapacity) return;
-  for (char c : colour) {
-    if (!isPrintableAscii(static_cast<unsigned char>(c))) return;
-  }
+  if (!isAnsweredColour(colour)) return;
+  awaitingColour_ = false;
   colour.copy(replies_.cursorColour, colour.size());
   replies_.cursorColour[colour.size()] = 0;
   replies_.cursorColourLength = static_cast<int>(colour.size());

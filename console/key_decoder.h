@@ -2,6 +2,8 @@
 // time they arrived go in, keys come out; no I/O.
 #pragma once
 
+#include <string_view>
+
 struct Key {
   unsigned char code = 0;  // the character (13 Enter, 8 Backspace, ...); 0 for a key without one
   unsigned char scan = 0;  // the PC scan code when code is 0
@@ -15,8 +17,13 @@ constexpr int escapeWaitMs = 50;
 // F10 alone or with Shift, Ctrl or Alt.
 bool isF10(Key key);
 
-// The answers to the questions the console asks the terminal at start,
-// kept as they arrive (the latest wins). Never given as keys.
+// A cursor colour as terminals answer OSC 12: rgb:h/h/h with 1 to 4 hex
+// digits in each part, or # and 3, 6, 9 or 12 hex digits.
+bool isAnsweredColour(std::string_view colour);
+
+// The answers to the questions the console asks the terminal at start: the
+// first of each kind, and only to a question asked (a paste that looks like
+// one is no answer). Never given as keys.
 struct TerminalReplies {
   static constexpr int colourCapacity = 48;
 
@@ -50,6 +57,8 @@ class KeyDecoder {
   // The table is copied.
   void setSingleByteCharset(const unsigned char* table);
 
+  // The questions asked: one answer to each is kept, nothing else.
+  void expectReplies(bool cursorShape, bool cursorColour);
   const TerminalReplies& replies() const { return replies_; }
 
  private:
@@ -120,4 +129,6 @@ class KeyDecoder {
   unsigned char charset_[128] = {};
 
   TerminalReplies replies_;
+  bool awaitingShape_ = false;
+  bool awaitingColour_ = false;
 };

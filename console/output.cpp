@@ -51,7 +51,7 @@ void showSizeMessage(int rows, int columns) {
 
   char room[160];
   ByteSink out(room);
-  out.add(Encoder::blankInDefaultColours());
+  out.add(console.renderer.encoder().blankInDefaultColours());
   placeLine(out, (rows + 1) / 2, columns, line);
   send(out.bytes());
 }
@@ -147,7 +147,7 @@ void flushFinalOutput() {
     if (!bigEnough(rows, columns)) {
       // Too small for the last picture: the size message is erased so that
       // it does not stay behind. A failed write changes nothing now.
-      Sequence erase = Encoder::eraseInDefaultColours();
+      Sequence erase = console.renderer.encoder().eraseInDefaultColours();
       console.device->writeOutput(erase.data, erase.length);
       return;
     }

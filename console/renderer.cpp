@@ -3,8 +3,9 @@
 // byte it sends comes from its Encoder (encoder.h lists them all).
 //
 // The terminal runs with autowrap off, so writing column 80 never wraps or
-// scrolls; where the cursor then stands differs between terminals, so the
-// next move after it is absolute.
+// scrolls (a terminal that cannot turn it off, such as Emacs' term, waits
+// there for the next character instead: xenl); where the cursor then
+// stands differs between terminals, so the next move after it is absolute.
 //
 // Where the terminal does not erase in colour (no bce), nothing is erased:
 // every cell that must change is written, blanks too.

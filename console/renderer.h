@@ -15,6 +15,8 @@ class Renderer {
 
   // The terminal the bytes are for (the picture is then unknown).
   void setTerminal(const TerminalDescription& terminal);
+  // Its encoder, for bytes sent outside the picture.
+  const Encoder& encoder() const { return encoder_; }
 
   // The terminal's picture, colours and cursor are unknown (start, resumed
   // after a stop, resized): the next render repaints every cell.

@@ -10,6 +10,7 @@
 #include "console/console_state.h"
 #include "console/cp437.h"
 #include "console/device.h"
+#include "console/encoder.h"
 
 ConsoleState console;
 
@@ -39,6 +40,8 @@ void startConsole(Device& device) {
   std::construct_at(&console);
   console.device = &device;
   console.renderer.setTerminal(device.description());
+  console.decoder.expectReplies(takeOverAsksCursorShape(device.description()),
+                                takeOverAsksCursorColour(device.description()));
   unsigned char table[128];
   if (!device.description().utf8) console.decoder.setSingleByteCharset(localeCharsetToCp437(table));
 }

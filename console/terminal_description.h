@@ -25,6 +25,50 @@ struct TerminalDescription {
   // sent and input bytes above 127 are read in the locale's own charset.
   bool utf8 = true;
 
+  // Moves besides CUP (ESC [ r ; c H, which every usable entry has), each
+  // where the entry has it in ECMA-48's form: CHA ESC [ c G (hpa), VPA
+  // ESC [ r d (vpa), CUU / CUD / CUF / CUB ESC [ n A / B / C / D (cuu, cud,
+  // cuf, cub), and the one-byte CR (cr), LF (cud1) and BS (cub1).
+  bool columnAddress = true;
+  bool rowAddress = true;
+  bool cursorUp = true;
+  bool cursorDown = true;
+  bool cursorRight = true;
+  bool cursorLeft = true;
+  bool carriageReturn = true;
+  bool lineFeed = true;
+  bool backspace = true;
+  // A number that is 1 may be left out (ESC [ H, ESC [ 5 H, ESC [ C): the
+  // terminals known to take ECMA-48 whole (xterm's kind, the Linux
+  // console). Elsewhere every number is sent.
+  bool defaultsLeftOut = true;
+
+  // With 8 colours the bright foregrounds are bold (ESC [ 1 m, the entry's
+  // bold); without it they show as the dark ones.
+  bool bold = true;
+  // Bold and reverse are turned off alone (SGR 22, SGR 27) on the
+  // terminals known to take it; elsewhere by SGR 0 and the colours again.
+  bool boldOffAlone = true;
+  bool reverseOffAlone = true;
+
+  // The whole screen is erased in place with ED 2 (ESC [ 2 J) where the
+  // entry's clear uses it; otherwise by clear itself, which puts the cursor
+  // home first.
+  bool eraseAll = true;
+  ControlString clearScreen;
+
+  // The cursor hidden and shown (civis / cnorm, or just DECTCEM's
+  // ESC [ ? 25 l / h where they hold it); both empty where the entry
+  // cannot hide it.
+  ControlString hideCursor;
+  ControlString showCursor;
+
+  // Autowrap off and on (rmam / smam, or DECAWM ESC [ ? 7 l / h on the
+  // terminals known to take it); both empty where neither: then writing
+  // column 80 leaves the cursor there (the entry's xenl).
+  ControlString autowrapOff;
+  ControlString autowrapOn;
+
   // smcup / rmcup; both empty when the terminal has no alternate screen.
   ControlString enterAlternateScreen;
   ControlString leaveAlternateScreen;
@@ -58,6 +102,10 @@ struct TerminalDescription {
 // xterm's cursor shapes (DECSCUSR, ESC [ N SP q): the steady underline
 // (4) and xterm's Se, the steady block (2; 0 would be a blinking block).
 void useXtermCursorShapes(TerminalDescription& d);
+
+// The cursor hidden and shown with DECTCEM (ESC [ ? 25 l / h), autowrap
+// off and on with DECAWM (ESC [ ? 7 l / h), as xterm's kind does.
+void useDecModes(TerminalDescription& d);
 
 // An xterm-like UTF-8 terminal with 16 colours and bce, DECSCUSR shapes
 // (xterm's Ss 4 and Se) and no alternate screen: what the console drove

@@ -22,6 +22,11 @@
 
 namespace {
 
+// How long a frame's write waits for room at a time, and how long the
+// terminal may take nothing before a signal that waits is let in.
+constexpr int roomSliceMs = 10;
+constexpr long long stallMs = 100;
+
 // The size taken when the terminal does not say: the game's own screen.
 constexpr int fallbackRows = screenRows;
 constexpr int fallbackColumns = screenColumns;
@@ -45,6 +50,7 @@ class TerminalDevice final : public Device {
 
   long readInput(unsigned char* buffer, long capacity) override {
     if (capacity <= 0) return 0;
+    if (long saved = takeSavedInput(buffer, capacity); saved > 0) return saved;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0) return 0;
     if (input.revents & POLLIN) {
@@ -71,7 +77,7 @@ class TerminalDevice final : public Device {
     sigaddset(&wakers, SIGCONT);
     sigaddset(&wakers, SIGTSTP);
     sigprocmask(SIG_BLOCK, &wakers, &before);
-    if (!repaintRequested()) {
+    if (!repaintRequested() && !savedInputWaiting()) {
       pollfd input{STDIN_FILENO, POLLIN, 0};
       timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
       ppoll(&input, 1, timeoutMs < 0 ? nullptr : &timeout, &before);
@@ -79,16 +85,26 @@ class TerminalDevice final : public Device {
     sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 
+  // A frame goes out whole with the hand-over held off: a stop or an ending
+  // signal that comes meanwhile runs once it is out. Only when the terminal
+  // takes nothing for a while (it has stopped reading) is a waiting signal
+  // let in before that; if it took the terminal's picture away (a stop and
+  // continue), the rest of the frame is dropped, as the repaint it asked
+  // for draws everything.
   bool writeOutput(const char* data, long length) override {
+    HandOverHold hold;
+    long long lastProgress = monotonicMs();
     while (length > 0) {
-      ssize_t n = write(STDOUT_FILENO, data, static_cast<size_t>(length));
+      ssize_t n = write(terminalOutput(), data, static_cast<size_t>(length));
       if (n > 0) {
         data += n;
         length -= n;
+        lastProgress = monotonicMs();
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (!waitUntilWritable()) return false;
+        if (!waitForRoom()) return false;
+        if (monotonicMs() - lastProgress >= stallMs && hold.letWaitingSignalsIn()) return true;
       } else {
         return false;
       }
@@ -125,17 +141,19 @@ class TerminalDevice final : public Device {
  private:
   TerminalDescription description_ = xtermLikeDescription();
 
-  // Output would block: the descriptor is shared with the shell and others,
-  // and one of them may have made it non-blocking. Waits for room.
-  static bool waitUntilWritable() {
-    for (;;) {
-      pollfd output{STDOUT_FILENO, POLLOUT, 0};
-      int ready = poll(&output, 1, -1);
-      if (ready < 0 && errno != EINTR) return false;
-      if (ready <= 0) continue;
-      if (output.revents & POLLOUT) return true;
-      if (output.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
-    }
+  // Output would block (the game's own descriptor is non-blocking; the
+  // shell's may have been made so by someone else). Waits up to a slice for
+  // room; false when the terminal is gone.
+  static bool waitForRoom() {
+    pollfd output{terminalOutput(), POLLOUT, 0};
+    int ready = poll(&output, 1, roomSliceMs);
+    if (ready < 0) return errno == EINTR;
+    if (ready == 0) return true;
+    if (!(output.revents & POLLOUT)) return false;  // hung up
+    // poll can see room that a write then does not find: a pause, so that
+    // this never spins.
+    poll(nullptr, 0, 1);
+    return true;
   }
 };
 

@@ -17,15 +17,26 @@
 //   the bytes of the give-back go out before it leaves raw mode, so XON/XOFF
 //   is always off while this file writes. The give-back's writes wait at
 //   most a bounded time for room besides, and are skipped when the output
-//   stays stopped, so a handler can never hang on a write.
+//   stays stopped, so a handler can never hang on a write. A terminal that
+//   has stopped reading has what is queued for it discarded first: a frame
+//   it will never need, which would leave no room for the give-back.
+// - Frames go out with the handled signals held (HandOverHold), so that no
+//   give-back lands inside one.
+// - A stop the game cannot catch (SIGSTOP, SIGTTIN, SIGTTOU) gives nothing
+//   back; the shell puts its own settings in place meanwhile. So every
+//   continue checks the settings and takes the terminal again when they are
+//   no longer the game's.
 #include "console/terminal_handover.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -96,6 +107,15 @@ termios rawFrom(termios settings) {
   return settings;
 }
 
+// Raw mode and nothing else changed since the game set it: what tcgetattr
+// said once raw mode was in effect.
+termios gameSettings;
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
 bool isRaw(const termios& settings) {
   return (settings.c_iflag & rawMode.inputOff) == 0 &&
          (settings.c_oflag & rawMode.outputOff) == 0 &&
@@ -136,6 +156,23 @@ void (*volatile beforeRetakeHook)() = nullptr;
 
 // The longest a give-back waits for the terminal to take its bytes.
 constexpr long long giveBackBudgetMs = 200;
+// A terminal that takes no byte for this long has stopped reading (a frozen
+// terminal, a stalled link, output held).
+constexpr long long stallMs = 50;
+
+// Where the game writes: a description of the terminal of its own, opened
+// non-blocking, so that no write waits with the hand-over held and the
+// shell's description keeps its flags; standard output where the terminal
+// cannot be opened again.
+int outputFd = STDOUT_FILENO;
+bool outputOwn = false;
+
+// Keys typed ahead and still unread at a stop, read before the terminal is
+// handed back so that the shell never gets them; readInput gives them first.
+constexpr size_t savedInputCapacity = 4096;
+unsigned char savedInput[savedInputCapacity];
+std::atomic<size_t> savedInputLength{0};
+static_assert(std::atomic<size_t>::is_always_lock_free, "used from signal handlers");
 
 long long monotonicMs() {
   timespec now;
@@ -143,25 +180,39 @@ long long monotonicMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+void pauseMs(int ms) { poll(nullptr, 0, ms); }
+
 // Sends bytes with async-signal-safe calls, each write only once poll says
-// there is room. Gives up on an error, or when the terminal takes nothing
-// for giveBackBudgetMs (output stopped, nobody reading).
+// there is room. When the terminal takes nothing for stallMs, what is
+// queued for it is discarded and the bytes are sent whole again (the
+// discard took what of them was queued). Gives up on an error, or after
+// giveBackBudgetMs (output stopped).
 void sendBounded(const HandOverBytes& what) {
-  const char* text = what.bytes;
-  size_t length = what.length;
-  const long long deadline = monotonicMs() + giveBackBudgetMs;
-  while (length > 0) {
-    long long left = deadline - monotonicMs();
-    if (left <= 0) return;
-    pollfd output{STDOUT_FILENO, POLLOUT, 0};
-    int ready = poll(&output, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || !(output.revents & POLLOUT)) return;
-    ssize_t n = write(STDOUT_FILENO, text, length);
+  size_t sent = 0;
+  bool discarded = false;
+  const long long start = monotonicMs();
+  long long lastProgress = start;
+  while (sent < what.length) {
+    const long long now = monotonicMs();
+    if (now - start >= giveBackBudgetMs) return;
+    if (!discarded && now - lastProgress >= stallMs) {
+      tcflush(outputFd, TCOFLUSH);
+      discarded = true;
+      sent = 0;
+    }
+    const long long until = discarded ? start + giveBackBudgetMs : lastProgress + stallMs;
+    pollfd output{outputFd, POLLOUT, 0};
+    int ready = poll(&output, 1, static_cast<int>(until - now));
+    if (ready < 0 && errno != EINTR) return;
+    if (ready <= 0) continue;
+    if (!(output.revents & POLLOUT)) return;  // hung up
+    ssize_t n = write(outputFd, what.bytes + sent, what.length - sent);
     if (n > 0) {
-      text += n;
-      length -= static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      sent += static_cast<size_t>(n);
+      lastProgress = monotonicMs();
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pauseMs(1);  // poll saw room that the write did not find
+    } else if (n < 0 && errno != EINTR) {
       return;
     }
   }
@@ -177,6 +228,19 @@ void giveBackSize() {
     sendBounded(sizeBack);
 }
 
+// Reads what was typed ahead and is still waiting (raw mode: a read never
+// waits) into savedInput; what does not fit is discarded, never handed on.
+void saveTypedAhead() {
+  size_t length = savedInputLength.load();
+  while (length < savedInputCapacity) {
+    ssize_t n = read(STDIN_FILENO, savedInput + length, savedInputCapacity - length);
+    if (n <= 0) break;
+    length += static_cast<size_t>(n);
+  }
+  savedInputLength.store(length);
+  tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 // Raw mode in effect, every part of it: tcsetattr succeeds when any part
 // could be set. False otherwise, errno saying why (0: a part was refused).
 bool setRawMode() {
@@ -184,7 +248,17 @@ bool setRawMode() {
   errno = 0;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
   termios now;
-  return tcgetattr(STDIN_FILENO, &now) == 0 && isRaw(now);
+  if (tcgetattr(STDIN_FILENO, &now) != 0 || !isRaw(now)) return false;
+  gameSettings = now;
+  return true;
+}
+
+// The terminal is the game's, but its settings are not (changed while the
+// game was stopped without being able to give it back).
+bool settingsTakenAway() {
+  termios now;
+  return terminalTaken && !givenBackForGood && tcgetattr(STDIN_FILENO, &now) == 0 &&
+         !sameSettings(now, gameSettings);
 }
 
 // Takes the terminal: raw mode first, then the bytes, so a refusal sends
@@ -244,10 +318,12 @@ void onEndingSignal(int signal) {
   _exit(128 + signal);
 }
 
-// Stops with the terminal given back; takes it again once continued. A
-// second Ctrl+Z meanwhile waits until this one is over, then stops again.
+// Stops with the terminal given back; takes it again once continued. Keys
+// typed ahead are read first, so they stay the game's. A second Ctrl+Z
+// meanwhile waits until this one is over, then stops again.
 void onStop(int) {
   int savedErrno = errno;
+  if (terminalTaken) saveTypedAhead();
   restoreTerminal(beforeStop, false);
   sizeRequest = SizeRequest{};  // once continued, a terminal too small is asked again
   setAction(SIGTSTP, SIG_DFL);
@@ -262,11 +338,21 @@ void onStop(int) {
 
 void onRepaintSignal(int) { repaintRequest = true; }
 
+// Continued: the picture may be lost, and after a stop the game could not
+// catch, the terminal is in the shell's settings; then it is taken again.
+void onContinue(int) {
+  int savedErrno = errno;
+  repaintRequest = true;
+  if (settingsTakenAway()) enterRawMode(afterContinue);
+  errno = savedErrno;
+}
+
 using Handler = void (*)(int);
 
 Handler handlerFor(int signal) {
   if (signal == SIGTSTP) return onStop;
-  if (signal == SIGCONT || signal == SIGWINCH) return onRepaintSignal;
+  if (signal == SIGCONT) return onContinue;
+  if (signal == SIGWINCH) return onRepaintSignal;
   return onEndingSignal;
 }
 
@@ -292,11 +378,28 @@ void installHandlers() {
     if (installed[signal]) setAction(signal, handlerFor(signal));
 }
 
+// A description of the terminal of the game's own, for writing (outputFd).
+void openOwnOutput() {
+  char name[256];
+  if (ttyname_r(STDOUT_FILENO, name, sizeof name) != 0) return;
+  int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat own {};
+  struct stat shared {};
+  if (fstat(fd, &own) != 0 || fstat(STDOUT_FILENO, &shared) != 0 || own.st_rdev != shared.st_rdev) {
+    close(fd);
+    return;
+  }
+  outputFd = fd;
+  outputOwn = true;
+}
+
 // The terminal refused raw mode: everything back as it was, one line, 1.
-[[noreturn]] void refuseToStart(int error) {
+[[noreturn]] void refuseToStart(int error, const sigset_t& mask) {
   tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
   for (int signal = 1; signal < NSIG; ++signal)
     if (installed[signal]) sigaction(signal, &previousActions[signal], nullptr);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   const char* reason = error != 0 ? std::strerror(error) : "some settings were refused";
   std::fprintf(stderr, "wordsearch: cannot set the terminal to raw mode: %s\n", reason);
   std::exit(1);
@@ -307,14 +410,17 @@ void installHandlers() {
 bool takeTerminal(const TerminalDescription& terminal) {
   if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) return false;
   fillHandOverBytes(terminal);
+  openOwnOutput();
   settingsSaved = 1;
   installHandlers();
   // The handled signals wait while the terminal is taken, so none finds it
   // half taken.
   sigset_t before;
   sigprocmask(SIG_BLOCK, &handledSignals, &before);
-  if (!enterRawMode(takeOver)) refuseToStart(errno);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (!enterRawMode(takeOver)) refuseToStart(errno, before);
+  // Then they are let in, also those the parent had blocked: Ctrl+C, kill,
+  // Ctrl+Z and resizes work whoever started the game.
+  sigprocmask(SIG_UNBLOCK, &handledSignals, nullptr);
   return true;
 }
 
@@ -340,12 +446,55 @@ bool repaintRequested() { return repaintRequest.load(); }
 
 bool takeRepaintRequest() { return repaintRequest.exchange(false); }
 
-// Signals stay blocked through the exit: a stop now would take the terminal
-// again once continued, an ending signal would change the status.
+// The give-back with the signals held; they are let in again before the
+// exit, so that nothing at the exit (a sanitizer's check at exit, which
+// stops and traces the process) runs with a hang-up held off: once the
+// terminal is given back for good, a stop takes nothing back and an ending
+// signal only ends the process.
 void giveBackAndExit(int status) {
   sigprocmask(SIG_BLOCK, &handledSignals, nullptr);
   giveBackForGood();
+  sigprocmask(SIG_UNBLOCK, &handledSignals, nullptr);
   std::exit(status);
+}
+
+int terminalOutput() { return outputFd; }
+
+long takeSavedInput(unsigned char* buffer, long capacity) {
+  if (savedInputLength.load() == 0 || capacity <= 0) return 0;
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &handledSignals, &before);
+  const size_t length = savedInputLength.load();
+  const size_t n = std::min(length, static_cast<size_t>(capacity));
+  std::memcpy(buffer, savedInput, n);
+  std::memmove(savedInput, savedInput + n, length - n);
+  savedInputLength.store(length - n);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return static_cast<long>(n);
+}
+
+bool savedInputWaiting() { return savedInputLength.load() > 0; }
+
+HandOverHold::HandOverHold() : held_(outputOwn) {
+  if (held_) sigprocmask(SIG_BLOCK, &handledSignals, &before_);
+}
+
+HandOverHold::~HandOverHold() {
+  if (held_) sigprocmask(SIG_SETMASK, &before_, nullptr);
+}
+
+bool HandOverHold::letWaitingSignalsIn() {
+  if (!held_) return false;
+  sigset_t pending;
+  sigpending(&pending);
+  bool waiting = false;
+  for (int signal = 1; signal < NSIG && !waiting; ++signal)
+    waiting = installed[signal] && sigismember(&pending, signal) == 1;
+  if (!waiting) return false;
+  sigset_t held;
+  sigprocmask(SIG_SETMASK, &before_, &held);  // the handlers run here
+  sigprocmask(SIG_SETMASK, &held, nullptr);
+  return repaintRequested();
 }
 
 void setTerminalDeviceHooks(const TerminalDeviceHooks& hooks) {

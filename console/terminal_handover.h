@@ -5,6 +5,8 @@
 // handlers and their state live in terminal_handover.cpp and nowhere else.
 #pragma once
 
+#include <signal.h>
+
 #include "console/encoder.h"
 #include "console/size_request.h"
 #include "console/terminal_description.h"
@@ -31,3 +33,33 @@ bool takeRepaintRequest();
 
 // Gives the terminal back for good and ends the process with status.
 [[noreturn]] void giveBackAndExit(int status);
+
+// The descriptor the game writes the terminal through: non-blocking and the
+// game's own where the terminal could be opened again.
+int terminalOutput();
+
+// Keys read at a stop before the terminal was handed back: copies up to
+// capacity of them into buffer and returns the count (0 when none).
+long takeSavedInput(unsigned char* buffer, long capacity);
+bool savedInputWaiting();
+
+// Holds the hand-over off while it lives: a stop, a continue or an ending
+// signal that comes meanwhile waits, so that none cuts into a frame. Only
+// where the output is the game's own and non-blocking, so that no write can
+// wait for ever with the signals held.
+class HandOverHold {
+ public:
+  HandOverHold();
+  ~HandOverHold();
+  HandOverHold(const HandOverHold&) = delete;
+  HandOverHold& operator=(const HandOverHold&) = delete;
+
+  // Lets the signals that wait run now (the terminal has stopped reading,
+  // and they must not wait for ever). True when the terminal's picture was
+  // lost meanwhile (the repaint asked for will draw everything).
+  bool letWaitingSignalsIn();
+
+ private:
+  sigset_t before_;
+  bool held_;
+};

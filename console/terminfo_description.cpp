@@ -1,5 +1,7 @@
 #include "console/terminfo_description.h"
 
+#include "console/cell.h"  // the screen's size
+
 #include <langinfo.h>
 #include <strings.h>
 
@@ -131,7 +133,8 @@ std::string expanded(std::string_view text, int first, int second = 0) {
 }
 
 // The capabilities the console fills parameters into.
-constexpr const char* parameterised[] = {"cup", "setaf", "setf", "Ss"};
+constexpr const char* parameterised[] = {"cup", "setaf", "setf", "Ss",
+                                         "hpa", "vpa", "cuu", "cud", "cuf", "cub"};
 
 // The first of them that takes a string; nullptr when none does.
 const char* takingAString() {
@@ -147,8 +150,9 @@ bool takesAnsiSequences() {
   std::string_view ansiColour = capability("setaf");
   // Red: 1 in ANSI's order, 4 in setf's; \e[31m, \e[38;5;1m, \e[31;22m...
   std::string red = !ansiColour.empty() ? expanded(ansiColour, 1) : expanded(capability("setf"), 4);
-  return expanded(capability("cup"), 0, 0) == "\x1b[1;1H" && red.starts_with("\x1b[") &&
-         red.ends_with("m");
+  std::string_view cup = capability("cup");
+  return expanded(cup, 0, 0) == "\x1b[1;1H" && expanded(cup, 24, 79) == "\x1b[25;80H" &&
+         red.starts_with("\x1b[") && red.ends_with("m");
 }
 
 // Pairs go together: switching on what cannot be switched off is worse
@@ -204,6 +208,56 @@ void describeLineDrawing(TerminalDescription& d) {
   }
 }
 
+// Whether the entry's name capability is ECMA-48's ESC [ n final, n the
+// parameter given (plus one where oneBased), for the numbers the game needs.
+bool ecma48Form(const char* name, char final, bool oneBased, int largest) {
+  std::string_view text = capability(name);
+  for (int n : {1, largest}) {
+    std::string wanted = "\x1b[" + std::to_string(oneBased ? n + 1 : n) + final;
+    if (expanded(text, n) != wanted) return false;
+  }
+  return true;
+}
+
+void describeMoves(TerminalDescription& d) {
+  d.columnAddress = ecma48Form("hpa", 'G', true, screenColumns - 1);
+  d.rowAddress = ecma48Form("vpa", 'd', true, screenRows - 1);
+  d.cursorUp = ecma48Form("cuu", 'A', false, screenRows - 1);
+  d.cursorDown = ecma48Form("cud", 'B', false, screenRows - 1);
+  d.cursorRight = ecma48Form("cuf", 'C', false, screenColumns - 1);
+  d.cursorLeft = ecma48Form("cub", 'D', false, screenColumns - 1);
+  d.carriageReturn = capability("cr") == "\r";
+  d.lineFeed = capability("cud1") == "\n";
+  d.backspace = capability("cub1") == "\b";
+}
+
+// Colours, erasing and the cursor's visibility. A terminal known to take
+// ECMA-48 whole (xterm's kind, the Linux console) gets the shortest forms
+// beyond its entry: numbers 1 left out, SGR 22 and 27, ED 2, DECAWM.
+void describeAttributes(TerminalDescription& d, bool ecma48) {
+  d.defaultsLeftOut = ecma48;
+  d.bold = capability("bold") == "\x1b[1m";
+  d.boldOffAlone = ecma48;
+  d.reverseOffAlone = ecma48 || capability("rmso") == "\x1b[27m";
+  store(d.clearScreen, capability("clear"));
+  d.eraseAll = ecma48 || d.clearScreen.view().find("\x1b[2J") != std::string_view::npos;
+  d.backgroundColourErase = hasFlag("bce") && capability("el") == "\x1b[K" &&
+                            (d.eraseAll || !d.clearScreen.empty());
+  std::string_view hide = capability("civis");
+  std::string_view show = capability("cnorm");
+  if (hide.find("\x1b[?25l") != hide.npos && show.find("\x1b[?25h") != show.npos) {
+    store(d.hideCursor, "\x1b[?25l");  // DECTCEM alone, the part that hides and shows
+    store(d.showCursor, "\x1b[?25h");
+  } else {
+    storePair(d.hideCursor, hide, d.showCursor, show);
+  }
+  storePair(d.autowrapOff, capability("rmam"), d.autowrapOn, capability("smam"));
+  if (d.autowrapOff.empty() && ecma48) {
+    store(d.autowrapOff, "\x1b[?7l");
+    store(d.autowrapOn, "\x1b[?7h");
+  }
+}
+
 bool isUtf8(const char* codeset) {
   return codeset != nullptr &&
          (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
@@ -225,12 +279,13 @@ TerminfoReading describeLoaded(const char* term, const char* codeset) {
   }
   TerminalDescription& d = reading.description;
   d.colours = colours >= 16 ? 16 : 8;
-  d.backgroundColourErase = hasFlag("bce");
   d.utf8 = isUtf8(codeset);
   storePair(d.enterAlternateScreen, capability("smcup"), d.leaveAlternateScreen,
             capability("rmcup"));
   bool linuxConsole = linuxConsoleFamily(term);
   bool xterm = xtermLike();
+  describeMoves(d);
+  describeAttributes(d, xterm || linuxConsole);
   if (!linuxConsole) describeCursor(d, xterm);
   d.parsesStringSequences = !linuxConsole && xterm;
   d.asksCursorShape = d.parsesStringSequences && (hasFlag("XT") || !capability("Ss").empty());

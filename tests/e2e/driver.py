@@ -219,8 +219,13 @@ class Pane:
         return "\n".join(self.lines())
 
     def screen(self, keep_defaults=False):
-        text = self.tmux("capture-pane", "-p", "-e", "-N", "-t", "main")
-        return cells.parse(text, self.rows, self.columns, keep_defaults)
+        """The picture of rows x columns cells at the pane's top left."""
+        text = self.tmux("capture-pane", "-p", "-e", "-N", "-t", "main",
+                         "-S", "0", "-E", str(self.rows - 1))
+        width = self.size()[0]
+        screen = cells.parse(text, self.rows, width, keep_defaults)
+        screen.grid = [row[:self.columns] for row in screen.grid]
+        return screen
 
     def cursor(self):
         """(row, column, shown) with row and column counted from 1."""
@@ -294,11 +299,14 @@ class Game(Pane):
 
     def __init__(self, binary, rows=cells.ROWS, columns=cells.COLUMNS,
                  terminal="tmux-256color", game_env=None, prelude="",
-                 inside_screen=False, record=False):
+                 inside_screen=False, inside_emacs=None, record=False):
         """game_env: variables set for the game alone; prelude: shell
         commands run in the pane before it; inside_screen: the script runs
-        in GNU screen (TERM=screen, defbce off) inside the pane; record:
-        every byte the pane's programs write is kept (see output())."""
+        in GNU screen (TERM=screen, defbce off) inside the pane;
+        inside_emacs: "ansi-term" or "term", the script runs in that
+        terminal of `emacs -nw -Q` (TERM=eterm-color) inside the pane;
+        record: every byte the pane's programs write is kept (see
+        output())."""
         self.binary = os.path.abspath(binary)
         self.dir = tempfile.mkdtemp(prefix="wordsearch-e2e-")
         command = [self.binary]
@@ -317,8 +325,17 @@ class Game(Pane):
         if inside_screen:
             require("screen", "screen")
             pane_command, env = self._screen_command()
+        if inside_emacs:
+            require("emacs", "emacs-nox")
+            pane_command = self._emacs_command(inside_emacs)
+            # Emacs' window around the terminal: a column for its line-end
+            # mark, a mode line and an echo area; 8 colours, bold as bright.
+            self.emacs_margin = (1, 2)
+            columns, rows, terminal = columns + 1, rows + 2, "screen"
         try:
             super().__init__(pane_command, rows, columns, terminal, cwd=self.dir, env=env)
+            if inside_emacs:  # the game's terminal is the window's top-left part
+                self.columns, self.rows = columns - 1, rows - 2
             if record:
                 self._record()
         except BaseException:
@@ -337,6 +354,17 @@ class Game(Pane):
             f.write("startup_message off\ndefbce off\nterm screen\nvbell off\n"
                     "msgwait 0\nhardstatus off\nautodetach off\n")
         return f"screen -c {shlex.quote(rc)} sh run.sh", {"SCREENDIR": screen_dir}
+
+    def _emacs_command(self, which):
+        """Emacs with no settings of its own and no menu bar, its one window
+        a terminal (Emacs' term.el) running the script."""
+        script = os.path.join(self.dir, "run-in-emacs.sh")
+        with open(script, "w") as f:
+            f.write(f"#!/bin/sh\ncd {shlex.quote(self.dir)} && exec sh run.sh\n")
+        os.chmod(script, 0o755)
+        start = (f'(progn (menu-bar-mode -1) (redisplay) '
+                 f'(setq read-process-output-max (* 1024 1024)) ({which} "{script}"))')
+        return f"emacs -nw -Q --eval {shlex.quote(start)}"
 
     def _record(self):
         self.output_path = os.path.join(self.dir, "output")

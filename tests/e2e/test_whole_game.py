@@ -97,16 +97,24 @@ class ScreenChecks(unittest.TestCase):
 
 
 class WholeGameTest(ScreenChecks):
+    # Whether the terminal can hide the cursor (Emacs' term cannot).
+    HIDES_CURSOR = True
+
+    def start_game(self):
+        return flow.run(self)
+
     def test_a_whole_game_from_title_to_victory(self):
-        game = flow.run(self)
+        game = self.start_game()
 
         flow.wait_title(game)
         game.expect(self.check_title)
-        self.assertEqual(game.cursor()[2], 0, "cursor hidden on the title")
+        if self.HIDES_CURSOR:
+            self.assertEqual(game.cursor()[2], 0, "cursor hidden on the title")
         game.send(b"q")
         flow.wait_disclaimer(game)
         game.expect(self.check_disclaimer)
-        self.assertEqual(game.cursor()[2], 0, "cursor hidden on the rules")
+        if self.HIDES_CURSOR:
+            self.assertEqual(game.cursor()[2], 0, "cursor hidden on the rules")
         game.send(b"\x1b[B")  # a key that gives no character ends a wait too
         flow.wait_ordering(game)
         game.expect(self.check_ordering)
@@ -142,15 +150,18 @@ class WholeGameTest(ScreenChecks):
                 game.expect(lambda s: flow.assert_picture(
                     s, flow.puzzle_picture(puzzle, COLOUR, found)))
 
-        game.wait_text(13, 12, flow.VICTORY_LINE)
-        game.expect(self.check_victory)
-        game.wait_cursor(14, 1)
+        self.wait_victory(game)
         game.send(b"k")
         self.assertEqual(game.wait_exit(), 0)
         game.expect(flow.assert_blank)
         before, after = game.settings_before_and_after()
         self.assertEqual(before, after)
         flow.wait_cursor_shown(game)
+
+    def wait_victory(self, game):
+        game.wait_text(13, 12, flow.VICTORY_LINE)
+        game.expect(self.check_victory)
+        game.wait_cursor(14, 1)
 
     def miss(self, game, puzzle, first, last):
         colour = (COLOUR, 0)

@@ -64,6 +64,8 @@ struct Run {
   std::vector<Key> keys;
   long long now = 0;
 
+  Run() { decoder.expectReplies(true, true); }
+
   void feed(const std::vector<Event>& events, bool callExpire = true) {
     Key out[KeyDecoder::maxKeysPerCall];
     for (const Event& event : events) {
@@ -196,10 +198,15 @@ void checkReplySplits(const std::uint8_t* data, std::size_t size) {
     reply = std::string("\x1bP") + (data[0] % 4 == 0 ? '1' : '0') + "$r" +
             static_cast<char>('0' + data[1] % 7) + " q\x1b\\";
   } else {
-    for (std::size_t i = 2; i < size && colour.size() < 47; ++i) {
-      colour += static_cast<char>(0x21 + data[i] % 94);  // printable, no blank
+    // rgb:h/h/h with 1 to 4 hex digits each, from the data.
+    const char* hex = "0123456789abcdefABCDEF";
+    colour = "rgb:";
+    for (std::size_t part = 0; part < 3; ++part) {
+      const std::size_t at = 2 + part;
+      const std::uint8_t digits = at < size ? data[at] : 0;
+      for (int n = 0; n <= digits % 4; ++n) colour += hex[(digits / 4 + n) % 22];
+      if (part < 2) colour += '/';
     }
-    if (colour.empty() || colour == "?") return;
     reply = "\x1b]12;" + colour + (data[1] % 2 == 0 ? "\a" : "\x1b\\");
   }
   for (std::size_t split = 0; split < reply.size(); ++split) {

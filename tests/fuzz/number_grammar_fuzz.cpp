@@ -1,11 +1,11 @@
 // libFuzzer target for the typed-number grammar. The input is one typed
 // line. Checked: parseNumber never crashes (the sanitizers watch it); an ok
 // result is finite; blanks and tabs put anywhere in the line change nothing.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,7 +20,7 @@ void check(bool holds) {
 bool sameResult(ParsedNumber a, ParsedNumber b) {
   if (a.status != b.status) return false;
   if (a.status != NumberStatus::ok) return true;
-  return std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+  return std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value);
 }
 
 // The line with a blank before every character and after the last.

@@ -50,6 +50,7 @@ bool MemoryDevice::applyResizes() {
 
 void MemoryDevice::waitForInput(int timeoutMs) {
   ++waitCalls;
+  lastWaitLimitMs = timeoutMs;
   if (timeoutMs > 0) clockMs += timeoutMs;  // a wait without limit takes no time here
   if (applyResizes()) idleWaits_ = 0;
   if (!ready_.empty()) return;

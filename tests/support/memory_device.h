@@ -73,6 +73,7 @@ class MemoryDevice : public Device {
   bool gone = false;         // readInput returns -1, writes fail
   int readCalls = 0;
   int waitCalls = 0;         // waitForInput calls
+  int lastWaitLimitMs = 0;   // the last one's limit (Device::noTimeout: none)
   // waitForInput calls in a row with nothing left to deliver before
   // InputExhausted is thrown (each advances the clock by its timeout).
   int idleWaitLimit = 200;

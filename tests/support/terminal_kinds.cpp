@@ -10,6 +10,22 @@ void setControl(ControlString& s, std::string_view text) {
 
 namespace {
 
+// What Emacs' term has (eterm-color): CUP with every number, the relative
+// moves, bold that only SGR 0 turns off, clear, and no DEC modes.
+void emacsTerm(TerminalDescription& t) {
+  t.colours = 8;
+  t.backgroundColourErase = false;
+  t.columnAddress = t.rowAddress = false;
+  t.defaultsLeftOut = false;
+  t.boldOffAlone = false;
+  t.eraseAll = false;
+  setControl(t.clearScreen, "\x1b[H\x1b[J");
+  t.hideCursor = t.showCursor = ControlString{};
+  t.autowrapOff = t.autowrapOn = ControlString{};
+  t.underlineCursor = t.ownCursor = ControlString{};
+  t.parsesStringSequences = false;
+}
+
 void xtermLines(TerminalDescription& t) {
   setControl(t.startLineDrawing, "\x1b(0");
   setControl(t.endLineDrawing, "\x1b(B");
@@ -51,6 +67,18 @@ std::vector<TerminalKind> terminalKinds() {
     t.utf8 = false;
     xtermLines(t);
     t.fullBlockAcs = 0;
+  });
+  add("Emacs' term: no CHA, VPA, SGR 22 or DEC modes, every number sent", emacsTerm);
+  add("Emacs' term outside UTF-8: stand-ins, reverse off only by SGR 0", [](TerminalDescription& t) {
+    emacsTerm(t);
+    t.utf8 = false;
+    t.reverseOffAlone = false;
+  });
+  add("cursor moves by CUP only, no bce", [](TerminalDescription& t) {
+    t.backgroundColourErase = false;
+    t.columnAddress = t.rowAddress = false;
+    t.cursorUp = t.cursorDown = t.cursorRight = t.cursorLeft = false;
+    t.carriageReturn = t.lineFeed = t.backspace = false;
   });
   add("8 colours, no bce, stand-ins", [](TerminalDescription& t) {
     t.colours = 8;

@@ -37,9 +37,17 @@ VtScreen::VtScreen() {
 }
 
 VtScreen::VtScreen(const TerminalDescription& terminal) : VtScreen() {
+  terminal_ = terminal;
   colours = terminal.colours;
   backgroundColourErase = terminal.backgroundColourErase;
   utf8 = terminal.utf8;
+  autowrap = terminal.autowrapOff.empty();  // else the take-over turns it off
+}
+
+// Records an error when the terminal lacks what was sent; true when it has it.
+bool VtScreen::lacks(bool has, const char* what) {
+  if (!has && !lenient_) fail(std::string(what) + ", which the terminal's entry lacks");
+  return !has && !lenient_;
 }
 
 VtScreen VtScreen::lenient() {
@@ -156,15 +164,17 @@ void VtScreen::control(unsigned char byte) {
   pendingWrap_ = false;
   switch (byte) {
     case '\r':
+      if (lacks(terminal_.carriageReturn, "CR")) break;
       cursorColumn = 1;
       break;
     case '\n':
+      if (lacks(terminal_.lineFeed, "LF")) break;
       if (cursorRow == 0) fail("line feed with the row unknown");
       else if (cursorRow == screenRows) fail("line feed on row 25 would scroll");
       else ++cursorRow;
       break;
     case '\b':
-      moveBy(0, -1);
+      if (!lacks(terminal_.backspace, "BS")) moveBy(0, -1);
       break;
     case 0x0E:  // SO
     case 0x0F:  // SI
@@ -220,7 +230,7 @@ void VtScreen::printable(unsigned char code) {
   } else if (lenient_) {
     pendingWrap_ = true;
   } else {
-    if (autowrap) fail("column 80 written with autowrap on");
+    if (autowrap && !terminal_.autowrapOff.empty()) fail("column 80 written with autowrap on");
     // Terminals differ on where the cursor now stands.
     cursorRow = cursorColumn = 0;
   }
@@ -314,8 +324,11 @@ void VtScreen::setGraphics() {
       background = defaultBackground_;
       bold = reverse = false;
     } else if (p == 7 || p == 27) {
+      if (p == 27 && lacks(terminal_.reverseOffAlone, "SGR 27")) continue;
       reverse = p == 7;
     } else if (colours == 8 && (p == 1 || p == 22)) {
+      if (lacks(p == 1 ? terminal_.bold : terminal_.boldOffAlone, p == 1 ? "SGR 1" : "SGR 22"))
+        continue;
       bold = p == 1;
     } else if (p >= 30 && p <= 37) {
       foreground = pcOrder[p - 30];
@@ -337,11 +350,27 @@ void VtScreen::privateMode(char final) {
     return;
   }
   bool on = final == 'h';
+  if (mode == 25 && lacks(terminal_.hideCursor.view() == "\x1b[?25l", "DECTCEM")) return;
+  if (mode == 7 && lacks(terminal_.autowrapOff.view() == "\x1b[?7l", "DECAWM")) return;
   if (mode == 25) cursorVisible = on;
   else autowrap = on;
 }
 
+// A move the description has, with every number where it wants them.
+bool VtScreen::movesAsTheEntrySays(char final) {
+  const TerminalDescription& t = terminal_;
+  bool has = final == 'H' || (final == 'A' && t.cursorUp) || (final == 'B' && t.cursorDown) ||
+             (final == 'C' && t.cursorRight) || (final == 'D' && t.cursorLeft) ||
+             (final == 'G' && t.columnAddress) || (final == 'd' && t.rowAddress);
+  if (lacks(has, ("CSI " + std::string(1, final)).c_str())) return false;
+  bool allNumbers = parameter(0, -1) >= 0 && (final != 'H' || parameter(1, -1) >= 0);
+  bool home = final == 'H' && sequence_ == "[" && t.clearScreen.view().starts_with("\x1b[H");
+  return !lacks(t.defaultsLeftOut || allNumbers || home, "a number left out");
+}
+
 bool VtScreen::placeCursor(char final) {
+  if (std::string_view("HABCDGd").find(final) == std::string_view::npos) return false;
+  if (!lenient_ && !movesAsTheEntrySays(final)) return true;
   switch (final) {
     case 'H': moveTo(parameter(0, 1), parameter(1, 1)); return true;
     case 'A': moveBy(-parameter(0, 1), 0); return true;
@@ -366,7 +395,10 @@ bool VtScreen::placeCursor(char final) {
 
 bool VtScreen::eraseOrRepeat(char final) {
   int mode = parameter(0, 0);
-  bool allowed = lenient_ || (final == 'J' ? mode == 2 : mode == 0);
+  // ED 2 where the terminal erases so, else the ED 0 of its clear.
+  bool clearsBelow = terminal_.clearScreen.view().find("\x1b[J") != std::string_view::npos;
+  bool allowed = lenient_ || (final == 'J' ? (terminal_.eraseAll ? mode == 2 : mode == 0 && clearsBelow)
+                                           : mode == 0);
   if (final == 'J' && allowed) {
     if (mode == 0) erase(cursorRow, cursorColumn, screenRows, screenColumns);
     else if (mode == 1) erase(1, 1, cursorRow, cursorColumn);

@@ -24,7 +24,13 @@
 // set (ESC ( 0 / ESC ( B, or ESC ) 0 with SO / SI) shows 'a' 'h' '0' as
 // the blocks 177, 176, 219, and any other letter in it is an error. A
 // reversed cell is kept with its colours swapped (a reversed blank shows as
-// a blank in the foreground colour).
+// a blank in the foreground colour). Read strictly, it also takes only the
+// moves, attributes and modes the description has: CHA, VPA, CUU, CUD,
+// CUF, CUB, CR, LF and BS each where the description has it, a number left
+// out only where it says so, SGR 1 / 22 / 27 likewise, ED 2 where it erases
+// so (else the ED 0 of its clear), DECTCEM and DECAWM where its cursor and
+// autowrap strings are those; where it cannot turn autowrap off, writing
+// column 80 leaves the cursor waiting, its position uncertain.
 #pragma once
 
 #include <string>
@@ -86,6 +92,8 @@ class VtScreen {
   std::string errors;     // empty while every byte was understood
 
  private:
+  bool lacks(bool has, const char* what);
+  bool movesAsTheEntrySays(char final);
   void ground(unsigned char byte);
   void utf8Byte(unsigned char byte);
   void escape(unsigned char byte);
@@ -113,6 +121,7 @@ class VtScreen {
 
   enum class State { ground, escape, csi, utf8, designate, string } state_ = State::ground;
   bool lenient_ = false;
+  TerminalDescription terminal_ = xtermLikeDescription();  // what it takes
   int defaultForeground_ = unknownColour;  // what SGR 0 gives
   int defaultBackground_ = unknownColour;
   bool pendingWrap_ = false;  // lenient: column 80 written, the wrap to come

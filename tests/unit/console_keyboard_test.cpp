@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <clocale>
 #include <functional>
 #include <string>
@@ -40,15 +41,38 @@ TEST_F(Keyboard, KeyPressedWhileDrawingEndsTheNextWaitAtOnce) {
   EXPECT_EQ(device.clockMs, before);
 }
 
+// More typed than the queue holds: the reads stop while it is full, and
+// every key comes out in the end. One byte may complete more than one key
+// (ESC ESC then a letter gives Esc and the letter at the letter), so a read
+// takes no more bytes than there is room for the most keys one can give.
 TEST_F(Keyboard, FullQueueDropsNothing) {
-  std::string typed;
-  for (int i = 0; i < keyQueueCapacity + 300; ++i) typed += static_cast<char>('a' + i % 26);
-  device.type(typed);
-  printText("", false);  // a service point reads as much as fits
-  EXPECT_LE(console.keyCount, keyQueueCapacity);
-  std::string taken;
-  for (std::string key = pollKey(); !key.empty(); key = pollKey()) taken += key;
-  EXPECT_EQ(taken, typed);
+  const struct {
+    const char* what;
+    std::string typed;  // repeated past the queue's size
+    std::string keys;   // what each repetition gives
+    std::string first;  // typed once before, to shift where the queue fills
+  } cases[] = {
+      {"one key a byte", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz", ""},
+      {"two keys at one byte", "\x1b\x1b" "a", "\x1b" "a", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startConsole(device);
+    std::string typed = c.first;
+    std::string expected = c.first;
+    while (static_cast<int>(expected.size()) < keyQueueCapacity + 300) {
+      typed += c.typed;
+      expected += c.keys;
+    }
+    device.type(typed);
+    printText("", false);  // a service point reads as much as fits
+    EXPECT_LE(console.keyCount, keyQueueCapacity);
+    std::string taken;
+    for (std::string key = pollKey(); !key.empty(); key = pollKey()) taken += key;
+    auto differ = std::mismatch(taken.begin(), taken.end(), expected.begin(), expected.end());
+    EXPECT_EQ(differ.first, taken.end()) << "key " << differ.first - taken.begin() << " of "
+                                         << expected.size() << " differs";
+  }
 }
 
 TEST_F(Keyboard, KeysWithoutACharacterAreZeroAndScanCode) {
@@ -77,6 +101,17 @@ TEST_F(Keyboard, LoneEscIsReturnedAfterItsWait) {
   device.type("\x1b");
   EXPECT_EQ(pollKey(), "\x1b");
   EXPECT_LE(device.clockMs, 50);
+}
+
+// The Esc was read while drawing, and the drawing outlasted its wait: the
+// next wait has no time to give it, and must not wait for ever (the Esc
+// would then be held until the next key, which lands on the next screen).
+TEST_F(Keyboard, LoneEscReadLateIsReturnedWithoutWaitingForAKey) {
+  device.type("\x1b");
+  printText("", false);  // a service point reads the Esc; it is held
+  device.clockMs += 500;
+  EXPECT_EQ(pollKey(), "\x1b");
+  EXPECT_EQ(device.lastWaitLimitMs, 0);
 }
 
 class Flushing : public ConsoleTest {};

@@ -74,6 +74,8 @@ TEST_F(TerminalSize, MessageSaysWhatToDoInOneLineThatFits) {
       {20, 100, "\x1b[10;14Hwordsearch needs 80 x 25: make the window taller, or F10 / Ctrl+C to leave"},
       {25, 79, "\x1b[13;4Hwordsearch needs 80 x 25: make the window wider, or F10 / Ctrl+C to leave"},
       {25, 60, "\x1b[13;7HMake the window wider, or F10 / Ctrl+C to leave"},
+      // Exactly as wide as the terminal: still that form.
+      {25, 47, "\x1b[13;1HMake the window wider, or F10 / Ctrl+C to leave"},
       {20, 60, "\x1b[10;2HMake the window taller and wider, or F10 / Ctrl+C to leave"},
       {10, 30, "\x1b[5;4HTaller and wider, or F10"},
       {3, 10, "\x1b[2;1HTaller and"},

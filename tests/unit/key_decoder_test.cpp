@@ -232,8 +232,15 @@ const Row rows[] = {
     {"paste markers", ESC "[200~" "5" ESC "[201~", {ch('5')}},
 
     // Keypad.
+    // Application mode: every digit, the game's moves among them.
     {"keypad 0 application", ESC "Op", {ch('0')}},
+    {"keypad 1 application", ESC "Oq", {ch('1')}},
+    {"keypad 2 application", ESC "Or", {ch('2')}},
+    {"keypad 3 application", ESC "Os", {ch('3')}},
+    {"keypad 4 application", ESC "Ot", {ch('4')}},
     {"keypad 5 application", ESC "Ou", {ch('5')}},
+    {"keypad 6 application", ESC "Ov", {ch('6')}},
+    {"keypad 7 application", ESC "Ow", {ch('7')}},
     {"keypad 8 application", ESC "Ox", {ch('8')}},
     {"keypad 9 application", ESC "Oy", {ch('9')}},
     {"keypad star", ESC "Oj", {ch('*')}},
@@ -298,6 +305,9 @@ const Row rows[] = {
 struct Decoding {
   KeyDecoder decoder;
   std::vector<Key> keys;
+
+  // Both questions asked, as the console asks them of an xterm.
+  Decoding() { decoder.expectReplies(true, true); }
 
   void take(int count, const Key* out) {
     EXPECT_GE(count, 0);
@@ -368,6 +378,16 @@ TEST(KeyDecoding, LoneEscapeIsEscOnlyAfterTheWait) {
   run.expire(1000 + escapeWaitMs);
   EXPECT_EQ(describe(run.keys), describe({ch(27)}));
   EXPECT_EQ(run.decoder.msUntilExpiry(1000 + escapeWaitMs), -1);
+}
+
+// Asked late (the game was busy, or the link is slow), a held Esc has no
+// time left, never less: a negative time would be taken as no limit, and
+// the Esc would wait for the next key.
+TEST(KeyDecoding, HeldEscapeAskedLateHasNoTimeLeft) {
+  Decoding run;
+  run.feed("\x1b", 1000);
+  for (long long late : {0LL, 1LL, 300LL, 100000LL})
+    EXPECT_EQ(run.decoder.msUntilExpiry(1000 + escapeWaitMs + late), 0) << late << " ms late";
 }
 
 TEST(KeyDecoding, EscapeThenLetterWithinTheWaitIsAlt) {
@@ -460,13 +480,27 @@ TEST(KeyDecoding, KeepsTheRepliesAboutTheCursorWhateverTheSplit) {
       {"as an APC", "\x1b_1$r2 q" + st, -1, nullptr},
       {"colour ended by BEL", "\x1b]12;rgb:ffff/0000/0000\a", -1, "rgb:ffff/0000/0000"},
       {"colour ended by ST", "\x1b]12;#00ff00" + st, -1, "#00ff00"},
+      {"rgb, 1 to 3 digits", "\x1b]12;rgb:a/Bc/def\a", -1, "rgb:a/Bc/def"},
+      {"# and 3 digits", "\x1b]12;#fA0\a", -1, "#fA0"},
+      {"# and 12 digits", "\x1b]12;#0123456789ab\a", -1, "#0123456789ab"},
       {"the question itself", "\x1b]12;?\a", -1, nullptr},
       {"empty colour", "\x1b]12;\a", -1, nullptr},
       {"background colour", "\x1b]11;rgb:0000/0000/0000\a", -1, nullptr},
       {"colour reset", "\x1b]112\a", -1, nullptr},
       {"colour with a control byte", "\x1b]12;rgb:ff\tff/0/0\a", -1, nullptr},
-      {"longest colour kept", "\x1b]12;" + std::string(47, 'c') + "\a", -1,
-       "ccccccccccccccccccccccccccccccccccccccccccccccc"},
+      // Sent back at the end inside OSC 12, these would set colours and ask
+      // questions after the game has gone.
+      {"forged: colour list and queries", "\x1b]12;1;2;3;4;5;6;7;?;?;?\a", -1, nullptr},
+      {"forged: colour then more", "\x1b]12;rgb:0/0/0;?\a", -1, nullptr},
+      {"colour name", "\x1b]12;red\a", -1, nullptr},
+      {"rgb, 5 digits", "\x1b]12;rgb:12345/0/0\a", -1, nullptr},
+      {"rgb, two parts", "\x1b]12;rgb:ff/ff\a", -1, nullptr},
+      {"rgb, four parts", "\x1b]12;rgb:f/f/f/f\a", -1, nullptr},
+      {"rgb, empty part", "\x1b]12;rgb:f//f\a", -1, nullptr},
+      {"rgb, not hex", "\x1b]12;rgb:fg/0/0\a", -1, nullptr},
+      {"# and 4 digits", "\x1b]12;#abcd\a", -1, nullptr},
+      {"# and 15 digits", "\x1b]12;#" + std::string(15, 'a') + "\a", -1, nullptr},
+      {"# alone", "\x1b]12;#\a", -1, nullptr},
       {"colour too long", "\x1b]12;" + std::string(48, 'c') + "\a", -1, nullptr},
       {"body past the bound", "\x1bP1$r2 q" + std::string(100, ' ') + st, -1, nullptr},
       {"both, between keys", "4\x1bP1$r2 q" + st + "\x1b]12;rgb:0/0/0" + st + "6", 2,
@@ -496,12 +530,35 @@ TEST(KeyDecoding, KeepsTheRepliesAboutTheCursorWhateverTheSplit) {
   }
 }
 
-TEST(KeyDecoding, LaterReplyReplacesAnEarlierOne) {
-  Decoding run;
-  run.feed("\x1bP1$r2 q\x1b\\\x1b]12;red\a\x1bP1$r6 q\x1b\\\x1b]12;blue\a", 1000);
-  EXPECT_EQ(run.decoder.replies().cursorStyle, 6);
-  EXPECT_EQ(std::string(run.decoder.replies().cursorColour), "blue");
-  EXPECT_EQ(run.decoder.replies().count, 4u);
+// One answer to each question: a later one (a paste that looks like an
+// answer) is dropped, and so is every answer to a question not asked.
+TEST(KeyDecoding, OnlyTheFirstAnswerToAQuestionAskedIsKept) {
+  const std::string answers =
+      "\x1bP1$r2 q\x1b\\\x1b]12;#111\a\x1bP1$r6 q\x1b\\\x1b]12;#222\a";
+  struct Case {
+    const char* name;
+    bool shapeAsked;
+    bool colourAsked;
+    int style;
+    const char* colour;
+    unsigned count;
+  };
+  const Case cases[] = {
+      {"both asked", true, true, 2, "#111", 2},
+      {"shape only", true, false, 2, "", 1},
+      {"colour only", false, true, -1, "#111", 1},
+      {"nothing asked", false, false, -1, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoding run;
+    run.decoder.expectReplies(c.shapeAsked, c.colourAsked);
+    run.feed(answers, 1000);
+    EXPECT_EQ(run.decoder.replies().cursorStyle, c.style);
+    EXPECT_EQ(std::string(run.decoder.replies().cursorColour), c.colour);
+    EXPECT_EQ(run.decoder.replies().count, c.count);
+    EXPECT_TRUE(run.keys.empty());
+  }
 }
 
 TEST(KeyDecoding, EndlessStringIsSwallowedUpToItsTerminator) {

@@ -63,7 +63,8 @@ class RendererTest : public ::testing::Test {
     EXPECT_EQ(screen.errors, "");
     EXPECT_EQ(screen.cursorRow, row);
     EXPECT_EQ(screen.cursorColumn, column);
-    EXPECT_EQ(screen.cursorVisible, shown);
+    // A terminal that cannot hide the cursor always shows it.
+    EXPECT_EQ(screen.cursorVisible, shown || description.hideCursor.empty());
     if (shown && expectShape) {
       EXPECT_EQ(screen.cursorShape, 4);
     }
@@ -314,6 +315,30 @@ TEST_F(RendererTest, CostliestPicturesStayWithinTheBound) {
     for (int c = r % 2; c < screenColumns; c += 2)
       model[r][c] = cell(219, (r + c) % 16, (r + c + 3) % 8);
   render(1, 1, true);
+}
+
+// Control strings far longer than any terminal's, switched at every cell,
+// overflow the render's buffer: what reached the terminal is then unknown,
+// and the next render sends the whole picture again.
+TEST_F(RendererTest, CutRenderIsFollowedByAWholeRepaint) {
+  TerminalDescription t = terminalKinds()[3].terminal;  // the line-drawing set
+  std::string enter;
+  std::string leave;
+  while (enter.size() + 6 < sizeof t.startLineDrawing.bytes) {
+    enter += "\x1b(B";
+    leave += "\x1b(B";
+  }
+  setControl(t.startLineDrawing, enter + "\x1b(0");
+  setControl(t.endLineDrawing, leave);
+  renderer.setTerminal(t);
+  for (auto& line : model)
+    for (int c = 0; c < screenColumns; ++c) line[c] = cell(c % 2 ? 'x' : 219, 7, 0);
+  std::span<const char> out = renderer.render(model, 1, 1, true);
+  const std::string cut(out.data(), out.size());
+  ASSERT_GT(static_cast<long>(cut.size()), Renderer::maxRenderBytes - 200);
+  out = renderer.render(model, 1, 1, true);
+  EXPECT_TRUE(std::string(out.data(), out.size()) == cut)
+      << "the next render sent " << out.size() << " bytes, not the repaint's " << cut.size();
 }
 
 }  // namespace

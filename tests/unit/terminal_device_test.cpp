@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -83,8 +84,19 @@ struct ShellPlan {
   // Once the job has ended, read what is left for the shell on the
   // terminal and say it as "shell got:[...]".
   bool reportLeftover = false;
+  // On every stop, put the shell's own settings back (as bash does) instead
+  // of checking that the job gave them back: a stop the job cannot catch
+  // gives nothing back.
+  bool ownSettingsOnStop = false;
+  // On the first stop, read what is waiting for the shell on the terminal
+  // and say it as "shell got while stopped:[...]".
+  bool readWhileStopped = false;
 };
 ShellPlan shellPlan;
+
+// The test process does not read the terminal until the job has ended: a
+// frozen terminal, a stalled link.
+bool readerStalled = false;
 
 void sayOn(int tty, const std::string& text) {
   if (write(tty, text.data(), text.size()) < 0) _exit(96);
@@ -96,10 +108,14 @@ void waitForTypedLine(int tty) {
   if (poll(&p, 1, 5000) <= 0) _exit(noTypedLine);
 }
 
-void reportLeftover(int tty) {
-  // The terminal back in the shell's hands, as a shell takes it.
+// The terminal in the shell's hands, as a shell takes it.
+void shellTakesTerminal(int tty) {
   signal(SIGTTOU, SIG_IGN);
   tcsetpgrp(tty, getpgrp());
+}
+
+// What is waiting for the shell on the terminal.
+std::string readWaiting(int tty) {
   std::string got;
   pollfd p{tty, POLLIN, 0};
   char buffer[256];
@@ -108,7 +124,27 @@ void reportLeftover(int tty) {
     if (n <= 0) break;
     got.append(buffer, static_cast<size_t>(n));
   }
-  sayOn(tty, "shell got:[" + got + "]");
+  return got;
+}
+
+void reportLeftover(int tty) {
+  shellTakesTerminal(tty);
+  sayOn(tty, "shell got:[" + readWaiting(tty) + "]");
+}
+
+// What the shell does while the job is stopped, before it continues it.
+void whileStopped(int tty, pid_t job, const termios& own, bool firstStop) {
+  if (shellPlan.ownSettingsOnStop || (firstStop && shellPlan.readWhileStopped)) {
+    shellTakesTerminal(tty);
+    if (shellPlan.ownSettingsOnStop) tcsetattr(tty, TCSANOW, &own);
+    if (firstStop && shellPlan.readWhileStopped)
+      sayOn(tty, "shell got while stopped:[" + readWaiting(tty) + "]");
+    tcsetpgrp(tty, job);
+    return;
+  }
+  termios stopped;
+  tcgetattr(tty, &stopped);
+  if (!sameSettings(stopped, own)) _exit(settingsNotRestored + 1);
 }
 
 [[noreturn]] void runShell(const char* slaveName, void (*job)()) {
@@ -137,9 +173,7 @@ void reportLeftover(int tty) {
   for (bool firstStop = true;; firstStop = false) {
     waitpid(child, &status, WUNTRACED);
     if (!WIFSTOPPED(status)) break;
-    termios stopped;
-    tcgetattr(tty, &stopped);
-    if (!sameSettings(stopped, before)) _exit(settingsNotRestored + 1);
+    whileStopped(tty, child, before, firstStop);
     if (firstStop && shellPlan.typeWhileStopped) {
       sayOn(tty, "[stopped]");
       waitForTypedLine(tty);
@@ -181,7 +215,7 @@ JobResult runOnTerminal(void (*job)(), bool (*talk)(int master, const char* slav
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
       break;
     }
-    if (!masterOpen) {
+    if (!masterOpen || readerStalled) {
       usleep(5000);
       continue;
     }
@@ -358,6 +392,38 @@ TEST(TerminalDevice, StopAndContinueRestoresThenRetakesTheTerminal) {
   });
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, start + "before" + restore + start + "repaint" + restore);
+}
+
+// A resize wakes a wait without a time limit and asks for a repaint at the
+// new size. An alarm ends a wait that never wakes.
+TEST(TerminalDevice, ResizeWakesTheWaitAndAsksForARepaint) {
+  JobResult run = runOnTerminal(
+      [] {
+        Device* device = openOrDie();
+        device->takeRepaintRequest();
+        say(device, "ready");
+        alarm(10);
+        device->waitForInput(Device::noTimeout);
+        alarm(0);
+        int rows = 0;
+        int columns = 0;
+        device->terminalSize(rows, columns);
+        std::string line = device->takeRepaintRequest() ? "repaint at " : "no repaint at ";
+        say(device, (line + std::to_string(columns) + " x " + std::to_string(rows)).c_str());
+        device->endProcess(0);
+      },
+      [](int master, const char*, const std::string& output) {
+        static bool resized = false;
+        if (resized || output.find("ready") == std::string::npos) return true;
+        resized = true;
+        winsize size{};
+        size.ws_row = 30;
+        size.ws_col = 100;
+        EXPECT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);  // the kernel sends SIGWINCH
+        return true;
+      });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, start + "ready" + "repaint at 100 x 30" + restore);
 }
 
 TEST(TerminalDevice, HangUpReadsAsTerminalGone) {
@@ -596,6 +662,220 @@ TEST(TerminalDevice, AnsweredCursorShapeAndColourAreGivenBack) {
   EXPECT_NE(answeredGiveBack, restore);
   ASSERT_GE(run.output.size(), answeredGiveBack.size());
   EXPECT_EQ(run.output.substr(run.output.size() - answeredGiveBack.size()), answeredGiveBack);
+}
+
+}  // namespace
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Sends the job a signal from outside after delayMs, as kill from another
+// terminal would, while the job is busy (inside a write, say).
+void signalMeLater(int signal, int delayMs) {
+  pid_t job = getpid();
+  if (fork() == 0) {
+    usleep(static_cast<useconds_t>(delayMs) * 1000);
+    kill(job, signal);
+    _exit(0);
+  }
+}
+
+bool rawNow() {
+  termios now;
+  tcgetattr(STDIN_FILENO, &now);
+  return (now.c_lflag & (ECHO | ICANON)) == 0 && (now.c_oflag & OPOST) == 0 &&
+         (now.c_iflag & ICRNL) == 0;
+}
+
+// A stop the game cannot catch gives nothing back, and the shell puts its
+// own settings in place meanwhile (keys would echo over the grid and wait
+// for Enter). Once continued the game takes the terminal again, whole.
+TEST(TerminalDevice, StopTheGameCannotCatchThenContinueTakesTheTerminalAgain) {
+  const std::string taken = start + "before" + start + "raw, repaint" + restore;
+  for (int signal : {SIGSTOP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(signal));
+    jobSignal = signal;
+    shellPlan.ownSettingsOnStop = true;
+    JobResult run = runOnTerminal([] {
+      Device* device = openOrDie();
+      device->takeRepaintRequest();
+      say(device, "before");
+      raise(jobSignal);  // the shell puts its settings back, then continues us
+      say(device, rawNow() ? "raw" : "not raw");
+      say(device, device->takeRepaintRequest() ? ", repaint" : ", no repaint");
+      device->endProcess(0);
+    });
+    shellPlan = {};
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, taken);
+  }
+}
+
+// The terminal has stopped reading (frozen, a stalled link) with a frame
+// half sent when a signal comes from outside: what is queued is discarded
+// so that the give-back fits, and it goes out whole.
+TEST(TerminalDevice, StalledReaderStillGetsTheWholeGiveBack) {
+  struct Case {
+    int signal;
+    int status;
+    std::string end;
+  };
+  const Case cases[] = {
+      {SIGTERM, killedBy + SIGTERM, restore},
+      {SIGINT, killedBy + SIGINT, restore},
+      {SIGHUP, killedBy + SIGHUP, restore},
+      {SIGQUIT, killedBy + SIGQUIT, restore},
+      // Stopped and continued: given back, taken again, the rest of the
+      // frame dropped for the repaint, then the end.
+      {SIGTSTP, 0, restore + start + "after" + restore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    jobSignal = c.signal;
+    readerStalled = true;
+    JobResult run = runOnTerminal([] {
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      Device* device = openOrDie();
+      signalMeLater(jobSignal, 100);
+      std::string frame(1 << 20, 'x');  // far more than the terminal holds
+      device->writeOutput(frame.data(), static_cast<long>(frame.size()));
+      say(device, "after");
+      device->endProcess(0);
+    });
+    readerStalled = false;
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(endsWith(run.output, c.end))
+        << run.output.size() << " bytes, ending "
+        << run.output.substr(run.output.size() - std::min<size_t>(run.output.size(), 80));
+  }
+}
+
+bool pasted = false;
+
+// A stop from outside (kill -TSTP) with a pasted line still unread: the
+// line stays the game's, read after the continue, and never reaches the
+// shell, which would run it.
+TEST(TerminalDevice, KeysPendingAtAStopStayTheGames) {
+  shellPlan.readWhileStopped = true;
+  pasted = false;
+  JobResult run = runOnTerminal(
+      [] {
+        Device* device = openOrDie();
+        say(device, "ready");
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (poll(&input, 1, 5000) <= 0) _exit(noTypedLine);
+        raise(SIGTSTP);
+        echoTyped(device);
+        device->endProcess(0);
+      },
+      [](int master, const char*, const std::string& output) {
+        if (pasted || output.find("ready") == std::string::npos) return true;
+        pasted = true;
+        EXPECT_EQ(write(master, "touch leaked\n", 13), 13);
+        return true;
+      });
+  shellPlan = {};
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("shell got while stopped:[]"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("got:touch leaked\n"), std::string::npos) << run.output;
+}
+
+// A careless launcher blocks signals: the game lets in those it handles, so
+// Ctrl+C, kill, Ctrl+Z and resizes still work.
+TEST(TerminalDevice, SignalsBlockedByTheParentAreLetIn) {
+  struct Case {
+    int signal;
+    int status;
+    std::string output;
+  };
+  const Case cases[] = {
+      {SIGINT, killedBy + SIGINT, start + restore},
+      {SIGTERM, killedBy + SIGTERM, start + restore},
+      {SIGTSTP, 5, start + restore + start + "repaint" + restore},
+      {SIGWINCH, 5, start + "repaint" + restore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    jobSignal = c.signal;
+    JobResult run = runOnTerminal([] {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, jobSignal);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      Device* device = openOrDie();
+      device->takeRepaintRequest();
+      raise(jobSignal);
+      say(device, device->takeRepaintRequest() ? "repaint" : "no repaint");
+      device->endProcess(5);
+    });
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
+// What runs at the exit after the give-back (a sanitizer's check at exit,
+// which stops and traces the process and can wait for ever when a hang-up's
+// SIGCONT comes meanwhile) runs with the signals let in again: the hang-up
+// then ends the process instead of waiting behind the mask.
+TEST(TerminalDevice, HangUpDuringTheExitStillEndsTheProcess) {
+  JobResult run = runOnTerminal([] {
+    Device* device = openOrDie();
+    std::atexit([] {
+      raise(SIGHUP);
+      usleep(2000000);  // the check at exit, hanging
+      _exit(91);
+    });
+    device->endProcess(0);
+  });
+  EXPECT_EQ(run.status, killedBy + SIGHUP);
+  EXPECT_EQ(run.output, start + restore);
+}
+
+// A frame of colour changes far larger than the terminal's buffer.
+std::string longFrame() {
+  std::string frame;
+  while (frame.size() < size_t{256} * 1024) frame += "\x1b[1;31mword\x1b[0m\x1b[12;34H";
+  return frame;
+}
+
+// A signal landing inside a long write of a frame waits for the frame:
+// the give-back never follows half an escape sequence.
+TEST(TerminalDevice, SignalInsideALongWriteWaitsForTheWholeFrame) {
+  struct Case {
+    const char* what;
+    int signal;
+    int status;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"an ending signal (SIGALRM)", SIGALRM, killedBy + SIGALRM, start + longFrame() + restore},
+      {"a stop (SIGTSTP)", SIGTSTP, 0,
+       start + longFrame() + restore + start + "after" + restore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jobSignal = c.signal;
+    JobResult run = runOnTerminal(
+        [] {
+          Device* device = openOrDie();
+          signalMeLater(jobSignal, 5);
+          std::string frame = longFrame();
+          device->writeOutput(frame.data(), static_cast<long>(frame.size()));
+          say(device, "after");
+          device->endProcess(0);
+        },
+        [](int, const char*, const std::string&) {
+          usleep(200);  // a slow reader: the write takes a while
+          return true;
+        });
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.output == c.output) << run.output.size() << " bytes against "
+                                        << c.output.size();
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -48,6 +49,9 @@ const Usable usableTerminals[] = {
     {"rxvt-unicode", 16, true, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, false, 'F', 'a', 'E'},
 };
 
+// Test names and failures show the entry's name, not the row's bytes.
+void PrintTo(const Usable& row, std::ostream* out) { *out << row.term; }
+
 class UsableTerminal : public testing::TestWithParam<Usable> {};
 
 TEST_P(UsableTerminal, DescribedFromItsEntry) {
@@ -80,6 +84,60 @@ INSTANTIATE_TEST_SUITE_P(Installed, UsableTerminal, testing::ValuesIn(usableTerm
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// The moves, attributes and modes a description takes, as one line.
+std::string movesAndModes(const TerminalDescription& d) {
+  std::string line;
+  auto add = [&](bool has, const char* what) {
+    if (has) line += std::string(line.empty() ? "" : " ") + what;
+  };
+  auto shown = [](const ControlString& s) {
+    std::string text;
+    for (char c : s.view()) text += c == '\x1b' ? std::string("^[") : std::string(1, c);
+    return text;
+  };
+  add(d.columnAddress, "CHA");
+  add(d.rowAddress, "VPA");
+  add(d.cursorUp && d.cursorDown && d.cursorRight && d.cursorLeft, "CUU/CUD/CUF/CUB");
+  add(d.carriageReturn && d.lineFeed && d.backspace, "CR/LF/BS");
+  add(d.defaultsLeftOut, "defaults");
+  add(d.bold, "bold");
+  add(d.boldOffAlone, "SGR22");
+  add(d.reverseOffAlone, "SGR27");
+  add(d.eraseAll, "ED2");
+  add(d.backgroundColourErase, "bce");
+  line += " clear=" + shown(d.clearScreen) + " cursor=" + shown(d.hideCursor) + "/" +
+          shown(d.showCursor) + " wrap=" + shown(d.autowrapOff) + "/" + shown(d.autowrapOn);
+  return line;
+}
+
+TEST(TerminfoDescription, MovesAttributesAndModesAreTheEntrys) {
+  const std::string xtermLike = movesAndModes(xtermLikeDescription());
+  const std::string decModes = " cursor=^[[?25l/^[[?25h wrap=^[[?7l/^[[?7h";
+  const struct {
+    const char* term;
+    std::string expected;
+  } cases[] = {
+      // Every short form: the bytes of the xterm-like default.
+      {"xterm-256color", xtermLike},
+      // DECTCEM alone out of the console's civis and cnorm; ED 2 all the same.
+      {"linux", "CHA VPA CUU/CUD/CUF/CUB CR/LF/BS defaults bold SGR22 SGR27 ED2 bce "
+                "clear=^[[H^[[J" + decModes},
+      // No rmam, but xterm's kind: DECAWM.
+      {"tmux-256color", "CHA VPA CUU/CUD/CUF/CUB CR/LF/BS defaults bold SGR22 SGR27 ED2 "
+                        "clear=^[[H^[[J" + decModes},
+      // Emacs' term: no hpa, vpa, civis, rmam; bold goes off by SGR 0 only.
+      {"eterm-color", "CUU/CUD/CUF/CUB CR/LF/BS bold SGR27 clear=^[[H^[[J cursor=/ wrap=/"},
+  };
+  ASSERT_EQ(xtermLike, "CHA VPA CUU/CUD/CUF/CUB CR/LF/BS defaults bold SGR22 SGR27 ED2 bce "
+                       "clear=^[[H^[[2J" + decModes);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(installed(c.term)) << c.term << " has no terminfo entry here (Debian's ncurses-term)";
+    TerminfoReading reading = describeTerminal(c.term, "UTF-8");
+    ASSERT_TRUE(reading.usable) << reading.refusal;
+    EXPECT_EQ(movesAndModes(reading.description), c.expected) << c.term;
+  }
+}
 
 TEST(TerminfoDescription, ScreenTakesItsLineDrawingSetOnce) {
   TerminfoReading reading = describeTerminal("screen", "UTF-8");
@@ -162,6 +220,12 @@ class CompiledEntries : public testing::Test {
       "\tsmcup=\\E[?1049h$<5>, rmcup=$<2*/>\\E[?1049l, use=ws-base,\n"
       "ws-four|four colours,\n"
       "\tcolors#4, use=ws-base,\n"
+      "ws-fifteen|fifteen colours,\n"
+      "\tcolors#15, use=ws-base,\n"
+      "ws-sixteen|sixteen colours,\n"
+      "\tcolors#16, use=ws-base,\n"
+      "ws-88|eighty-eight colours,\n"
+      "\tcolors#88, use=ws-base,\n"
       "ws-shape|Ss without Se,\n"
       "\tSs=\\E[%p1%d q, use=ws-base,\n"
       "ws-long|an alternate screen too long to keep (71 bytes),\n"
@@ -185,6 +249,9 @@ class CompiledEntries : public testing::Test {
       "\tsetaf=\\E[3%p1%:-3sm, use=ws-base,\n"
       "ws-string-length|cup takes the length of a string,\n"
       "\tcup=\\E[%i%p1%l%d;%p2%dH, use=ws-base,\n"
+      "ws-odd-moves|moves the console does not take: CHA counted from 0, CUF in its own way,\n"
+      "\thpa=\\E[%p1%dG, vpa=\\E[%i%p1%dd, cuf=\\E[%p1%d C, cub=\\E[%p1%dD, cr=\\E[G,\n"
+      "\tcivis=\\E[>5h, cnorm=\\E[>5l, use=ws-base,\n"
       "ws-plain-percent|a plain % before an s, and a variable named s,\n"
       "\tSs=\\E[%p1%Ps%gs%d q%%s, use=ws-base,\n";
 
@@ -204,6 +271,19 @@ TEST_F(CompiledEntries, FewerThanEightColoursAreCounted) {
   EXPECT_EQ(reading.refusal,
             "wordsearch: terminal \"ws-four\" has only 4 colours; the game needs a colour terminal such "
             "as xterm-256color");
+}
+
+// Sixteen colours or more are used as sixteen; from 8 to 15, as eight.
+TEST_F(CompiledEntries, ColoursCountAsEightOrSixteen) {
+  const struct {
+    const char* term;
+    int colours;
+  } cases[] = {{"ws-base", 8}, {"ws-fifteen", 8}, {"ws-sixteen", 16}, {"ws-88", 16}};
+  for (const auto& c : cases) {
+    TerminfoReading reading = describeTerminal(c.term, "UTF-8");
+    ASSERT_TRUE(reading.usable) << reading.refusal;
+    EXPECT_EQ(reading.description.colours, c.colours) << c.term;
+  }
 }
 
 TEST_F(CompiledEntries, WithoutSeTheShapeBackIsSteadyBlockNeverZero) {
@@ -263,6 +343,21 @@ TEST_F(CompiledEntries, NoByteAboveAsciiComesFromTheEntry) {
   EXPECT_EQ(d.fullBlockAcs, 0);
   EXPECT_TRUE(d.enterAlternateScreen.empty());
   EXPECT_TRUE(d.leaveAlternateScreen.empty());
+}
+
+TEST_F(CompiledEntries, OnlyMovesInEcma48sFormsAreTaken) {
+  TerminfoReading reading = describeTerminal("ws-odd-moves", "UTF-8");
+  ASSERT_TRUE(reading.usable) << reading.refusal;
+  const TerminalDescription& d = reading.description;
+  EXPECT_FALSE(d.columnAddress);  // ESC [ 0 G for column 1
+  EXPECT_TRUE(d.rowAddress);
+  EXPECT_FALSE(d.cursorRight);
+  EXPECT_TRUE(d.cursorLeft);
+  EXPECT_FALSE(d.cursorUp);  // the entry has no cuu
+  EXPECT_FALSE(d.carriageReturn);
+  // A cursor hidden another way is hidden that way.
+  EXPECT_EQ(text(d.hideCursor), "\x1b[>5h");
+  EXPECT_EQ(text(d.showCursor), "\x1b[>5l");
 }
 
 TEST_F(CompiledEntries, AParameterTakenAsAStringIsRefused) {
