@@ -260,9 +260,10 @@ bool isAnsweredColour(std::string_view colour) {
   return rest.empty();
 }
 
-void KeyDecoder::expectReplies(bool cursorShape, bool cursorColour) {
+void KeyDecoder::expectReplies(bool cursorShape, bool cursorColour, long long askedMs) {
   awaitingShape_ = cursorShape;
   awaitingColour_ = cursorColour;
+  answersUntilMs_ = askedMs + answerWaitMs;
 }
 
 bool isF10(Key key) {
@@ -473,7 +474,7 @@ void KeyDecoder::finishString() {
 // for a valid request; the setting decides.
 void KeyDecoder::readShapeReply() {
   const std::string_view body(body_, static_cast<std::size_t>(bodyLength_));
-  if (!awaitingShape_) return;
+  if (!awaitingShape_ || lastByteMs_ > answersUntilMs_) return;
   if (body.size() != 6 || (body[0] != '0' && body[0] != '1')) return;
   if (body.substr(1, 2) != "$r" || body.substr(4) != " q") return;
   if (body[3] < '0' || body[3] > '6') return;
@@ -486,7 +487,7 @@ void KeyDecoder::readShapeReply() {
 // only in a form terminals answer with, since it is sent back as is.
 void KeyDecoder::readColourReply() {
   const std::string_view body(body_, static_cast<std::size_t>(bodyLength_));
-  if (!awaitingColour_ || body.substr(0, 3) != "12;") return;
+  if (!awaitingColour_ || lastByteMs_ > answersUntilMs_ || body.substr(0, 3) != "12;") return;
   const std::string_view colour = body.substr(3);
   if (!isAnsweredColour(colour)) return;
   awaitingColour_ = false;

@@ -14,6 +14,10 @@ struct Key {
 // How long a lone ESC waits for a byte that would make it a sequence.
 constexpr int escapeWaitMs = 50;
 
+// How long after its questions the console takes the terminal's answers:
+// terminals answer at once, a slow link within a second or so.
+constexpr int answerWaitMs = 3000;
+
 // F10 alone or with Shift, Ctrl or Alt.
 bool isF10(Key key);
 
@@ -22,8 +26,8 @@ bool isF10(Key key);
 bool isAnsweredColour(std::string_view colour);
 
 // The answers to the questions the console asks the terminal at start: the
-// first of each kind, and only to a question asked (a paste that looks like
-// one is no answer). Never given as keys.
+// first of each kind, and only to a question asked, within answerWaitMs of
+// asking (a paste that looks like an answer is none). Never given as keys.
 struct TerminalReplies {
   static constexpr int colourCapacity = 48;
 
@@ -57,8 +61,9 @@ class KeyDecoder {
   // The table is copied.
   void setSingleByteCharset(const unsigned char* table);
 
-  // The questions asked: one answer to each is kept, nothing else.
-  void expectReplies(bool cursorShape, bool cursorColour);
+  // The questions asked at askedMs: one answer to each that comes within
+  // answerWaitMs is kept, nothing else.
+  void expectReplies(bool cursorShape, bool cursorColour, long long askedMs);
   const TerminalReplies& replies() const { return replies_; }
 
  private:
@@ -131,4 +136,5 @@ class KeyDecoder {
   TerminalReplies replies_;
   bool awaitingShape_ = false;
   bool awaitingColour_ = false;
+  long long answersUntilMs_ = 0;
 };

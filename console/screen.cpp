@@ -40,8 +40,10 @@ void startConsole(Device& device) {
   std::construct_at(&console);
   console.device = &device;
   console.renderer.setTerminal(device.description());
+  // The take-over asked them just before.
   console.decoder.expectReplies(takeOverAsksCursorShape(device.description()),
-                                takeOverAsksCursorColour(device.description()));
+                                takeOverAsksCursorColour(device.description()),
+                                device.monotonicMs());
   unsigned char table[128];
   if (!device.description().utf8) console.decoder.setSingleByteCharset(localeCharsetToCp437(table));
 }

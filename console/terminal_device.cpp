@@ -114,14 +114,7 @@ class TerminalDevice final : public Device {
 
   long long monotonicMs() override { return monotonicNs() / 1000000; }
 
-  long hundredthsSinceMidnight() override {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local;
-    localtime_r(&now.tv_sec, &local);
-    long seconds = (local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec;
-    return seconds * 100 + now.tv_nsec / 10000000;
-  }
+  long hundredthsSinceMidnight() override { return clockHundredthsOfDay(); }
 
   void terminalSize(int& rows, int& columns) override {
     winsize size{};

@@ -14,6 +14,11 @@ Device* openTerminalDevice();
 // without its newline.
 const char* terminalRefusal();
 
+// The local time of day in hundredths of a second: of the wall clock now,
+// and of the moment seconds and nanoseconds after the epoch.
+long clockHundredthsOfDay();
+long hundredthsOfDay(long long seconds, long nanoseconds);
+
 // Test seams at the two moments of the hand-over that a signal can race:
 // right after the last give-back (before the process exits), and inside the
 // stop handler once continued, right before the terminal is taken again.

@@ -64,7 +64,7 @@ struct Run {
   std::vector<Key> keys;
   long long now = 0;
 
-  Run() { decoder.expectReplies(true, true); }
+  Run() { decoder.expectReplies(true, true, 0); }
 
   void feed(const std::vector<Event>& events, bool callExpire = true) {
     Key out[KeyDecoder::maxKeysPerCall];

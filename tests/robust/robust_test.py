@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The game in a real terminal (tmux) under rough handling: a terminal too
-small and resized, a stop and continue, the terminal going away, and floods
-of pasted keys.
+small and resized, stops it can catch and stops it cannot, a terminal that
+stops reading, the terminal going away, floods of pasted keys, forged
+answers to the game's questions and a launcher that blocks signals.
 
 Usage: robust_test.py WORDSEARCH_BINARY [--sanitized] [unittest arguments]
 
@@ -13,8 +14,10 @@ expected picture appears or a few seconds pass.
 
 import os
 import shlex
+import shutil
 import signal
 import sys
+import tempfile
 import time
 import unittest
 
@@ -88,11 +91,38 @@ class Tmux(driver.Pane):
     def game_pid(self):
         return self.pid
 
-    def launch(self):
-        """Starts the game from the shell."""
-        self.send_text(shlex.quote(BINARY))
+    def launch(self, blocking=()):
+        """Starts the game from the shell; blocking: signals a careless
+        launcher blocks before it runs the game."""
+        command = shlex.quote(BINARY)
+        if blocking:
+            numbers = ", ".join(str(int(s)) for s in blocking)
+            code = ("import os, signal, sys; "
+                    f"signal.pthread_sigmask(signal.SIG_BLOCK, {{{numbers}}}); "
+                    "os.execv(sys.argv[1], sys.argv[1:])")
+            command = f"{shlex.quote(sys.executable)} -c {shlex.quote(code)} {command}"
+        self.send_text(command)
         self.send_keys("Enter")
         self.pid = self.wait_for(self.game_child, "the game started from the shell")
+
+    def record(self, path):
+        """Every byte the pane's programs write from now on goes to path."""
+        self.tmux("pipe-pane", "-O", "-t", "main", f"cat > {shlex.quote(path)}")
+
+    def server_pid(self):
+        return int(self.tmux("display", "-p", "-t", "main", "#{pid}"))
+
+    def expect_shell_screen(self):
+        """The shell's own screen is back: its prompt, none of the game's
+        picture."""
+        self.wait_for(lambda: SHELL_PROMPT.strip() in self.text() and EXIT_HINT not in self.text(),
+                      "the shell's screen back")
+
+    def expect_keys_move_the_cursor(self):
+        """Keys act at once, unechoed: raw mode is in effect."""
+        row, column = self.at()
+        self.send_keys("6")
+        self.wait_for(lambda: self.at() == (row, column + 2), "the cursor moved by one key")
 
     def expect_shell_status(self, status):
         """The game has ended, the shell is back and says how it ended."""
@@ -269,6 +299,76 @@ class StopTest(TmuxTestCase):
         t.expect_shell_status(0)
 
 
+class UncatchableStopTest(TmuxTestCase):
+    def test_stop_the_game_cannot_catch_then_fg_takes_the_terminal_again(self):
+        # kill -STOP, or the kernel's SIGTTIN and SIGTTOU for a background
+        # job that touches the terminal: no give-back, and bash puts its own
+        # settings back. After fg the game takes the terminal again.
+        t = self.start(under_shell=True)
+        t.start_play()
+        for stop in (signal.SIGSTOP, signal.SIGTTIN, signal.SIGTTOU):
+            with self.subTest(stop.name):
+                t.send_keys("2")
+                t.wait_for(lambda: t.at()[1] == 1 and t.at()[0] > 1, "the cursor moved down")
+                picture, place = t.lines(), t.at()
+                os.kill(t.pid, stop)
+                t.wait_for(lambda: process_state(t.pid) == "T", "the game stopped")
+                t.wait_for_text("Stopped")
+                t.send_text("fg")
+                t.send_keys("Enter")
+                t.wait_for(lambda: t.lines() == picture and t.at() == place,
+                           "the whole puzzle screen again")
+                t.expect_keys_move_the_cursor()
+                t.send_keys("4")
+                t.wait_for(lambda: t.at() == place, "the cursor back")
+        t.send_keys("F10")
+        t.expect_shell_status(0)
+
+
+class StalledReaderTest(TmuxTestCase):
+    def test_give_back_reaches_a_terminal_that_had_stopped_reading(self):
+        # The tmux server is frozen while the game repaints again and again
+        # (a resize signal each time): its output queue fills. A signal from
+        # outside then ends or stops the game; once the server reads again
+        # the shell's screen is back.
+        cases = [
+            ("SIGTERM", signal.SIGTERM, 143),
+            ("SIGINT", signal.SIGINT, 130),
+            ("SIGTSTP", signal.SIGTSTP, None),
+        ]
+        for name, sig, status in cases:
+            with self.subTest(name):
+                t = Tmux(under_shell=True)
+                server = None
+                try:
+                    t.start_play()
+                    server = t.server_pid()
+                    os.kill(server, signal.SIGSTOP)
+                    for _ in range(40):  # 40 repaints, far more than the queue holds
+                        os.kill(t.pid, signal.SIGWINCH)
+                        time.sleep(0.01)
+                    os.kill(t.pid, sig)
+                    if status is None:
+                        took = driver.wait_until(lambda: process_state(t.pid) == "T", 5)
+                    else:
+                        took = driver.wait_until(lambda: process_gone(t.pid), 5)
+                    os.kill(server, signal.SIGCONT)
+                    server = None
+                    self.assertTrue(took, f"the game did not take {name} with the reader stalled")
+                    t.expect_shell_screen()
+                    if status is None:
+                        t.send_text("fg")
+                        t.send_keys("Enter")
+                        t.wait_for(lambda: EXIT_HINT in t.text(), "the puzzle screen again")
+                        t.send_keys("F10")
+                        status = 0
+                    t.expect_shell_status(status)
+                finally:
+                    if server is not None:
+                        os.kill(server, signal.SIGCONT)
+                    t.close()
+
+
 class HangUpTest(TmuxTestCase):
     def test_game_ends_soon_after_its_terminal_goes_away(self):
         cases = [
@@ -352,6 +452,52 @@ class FloodTest(TmuxTestCase):
         self.check_memory(t, "during play")
         t.send_keys("F10")
         t.expect_shell_status(0)
+
+
+class ForgedAnswerTest(TmuxTestCase):
+    def test_forged_cursor_colour_answer_is_not_sent_back(self):
+        # A paste that looks like the answer to the game's cursor-colour
+        # question: sent back at the end, it would set the terminal's
+        # colours and make it answer queries to the shell.
+        folder = tempfile.mkdtemp(prefix="wordsearch-robust-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        output = os.path.join(folder, "output")
+        t = self.start(under_shell=True, launch=False)
+        t.record(output)
+        t.launch()
+        t.start_play()
+        t.paste("\x1b]12;1;2;3;4;5;6;7;?;?;?\x07")
+        t.send_keys("6")
+        t.wait_for(lambda: t.at() == (1, 3), "the key after the paste taken")
+        t.send_keys("F10")
+        t.expect_shell_status(0)
+
+        def recorded():  # the pipe may lag behind the pane
+            with open(output, "rb") as f:
+                sent = f.read()
+            return sent if b"status 0" in sent else None
+        sent = t.wait_for(recorded, "the pane's bytes recorded up to the shell's answer")
+        self.assertIn(b"\x1b[?1049l", sent)  # the give-back is there
+        self.assertNotIn(b"1;2;3;4;5;6;7", sent)
+
+
+class BlockedSignalTest(TmuxTestCase):
+    def test_signals_blocked_by_the_launcher_still_work(self):
+        blocked = (signal.SIGINT, signal.SIGTERM, signal.SIGTSTP, signal.SIGWINCH)
+        t = self.start(under_shell=True, launch=False)
+        t.launch(blocking=blocked)
+        t.start_play()
+        t.resize(60, 20)  # SIGWINCH: the size message
+        t.wait_for_text("this terminal is 60 x 20")
+        t.resize(80, 25)
+        t.wait_for(lambda: EXIT_HINT in t.text(), "the puzzle screen again")
+        t.send_keys("C-z")  # SIGTSTP
+        t.wait_for(lambda: process_state(t.pid) == "T", "the game stopped")
+        t.send_text("fg")
+        t.send_keys("Enter")
+        t.wait_for(lambda: EXIT_HINT in t.text(), "the puzzle screen after fg")
+        t.send_keys("C-c")  # SIGINT
+        t.expect_shell_status(130)
 
 
 def main():

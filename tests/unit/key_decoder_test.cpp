@@ -306,8 +306,9 @@ struct Decoding {
   KeyDecoder decoder;
   std::vector<Key> keys;
 
-  // Both questions asked, as the console asks them of an xterm.
-  Decoding() { decoder.expectReplies(true, true); }
+  // Both questions asked, as the console asks them of an xterm, at the
+  // start of the clock.
+  Decoding() { decoder.expectReplies(true, true, 0); }
 
   void take(int count, const Key* out) {
     EXPECT_GE(count, 0);
@@ -549,10 +550,16 @@ TEST(KeyDecoding, OnlyTheFirstAnswerToAQuestionAskedIsKept) {
       {"colour only", false, true, -1, "#111", 1},
       {"nothing asked", false, false, -1, "", 0},
   };
+  {
+    SCOPED_TRACE("after the wait for answers");
+    Decoding run;
+    run.feed(answers, answerWaitMs + 1);
+    EXPECT_EQ(run.decoder.replies().count, 0u);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Decoding run;
-    run.decoder.expectReplies(c.shapeAsked, c.colourAsked);
+    run.decoder.expectReplies(c.shapeAsked, c.colourAsked, 0);
     run.feed(answers, 1000);
     EXPECT_EQ(run.decoder.replies().cursorStyle, c.style);
     EXPECT_EQ(std::string(run.decoder.replies().cursorColour), c.colour);

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -192,10 +193,23 @@ struct JobResult {
   std::string output;  // every byte the job wrote
 };
 
+// The jobs run in the C.UTF-8 locale. Without it every case would fail on
+// bytes that are not the expected ones; this says what is missing instead.
+bool utf8LocaleLoads() {
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (utf8 != nullptr) freelocale(utf8);
+  return utf8 != nullptr;
+}
+
 // Runs job on a new pseudo-terminal. talk, if given, is called in this
 // process whenever output arrives, with the master side and the slave's name.
 JobResult runOnTerminal(void (*job)(), bool (*talk)(int master, const char* slave,
                                               const std::string& output) = nullptr) {
+  if (!utf8LocaleLoads()) {
+    ADD_FAILURE() << "the C.UTF-8 locale cannot be loaded (Debian's libc-bin has it; "
+                     "under an emulator it must be in the target's byte order)";
+    return {-1, ""};
+  }
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   grantpt(master);
   unlockpt(master);
@@ -284,7 +298,12 @@ TEST(TerminalDevice, EveryEndingSignalGivesTheTerminalBackThenEndsAsItWould) {
                          SIGFPE,  SIGILL,    SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
                          SIGPROF, SIGXCPU,   SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,    SIGPWR,
                          SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+  // qemu-user keeps the last real-time signal for itself, so a program it
+  // runs cannot be sent that one; tools/cross-test.sh sets
+  // WORDSEARCH_EMULATED when it runs the tests under qemu-user.
+  const bool emulated = std::getenv("WORDSEARCH_EMULATED") != nullptr;
   for (int signal : signals) {
+    if (emulated && signal == SIGRTMAX) continue;
     SCOPED_TRACE(strsignal(signal));
     jobSignal = signal;
     JobResult run = runOnTerminal([] {
@@ -662,6 +681,37 @@ TEST(TerminalDevice, AnsweredCursorShapeAndColourAreGivenBack) {
   EXPECT_NE(answeredGiveBack, restore);
   ASSERT_GE(run.output.size(), answeredGiveBack.size());
   EXPECT_EQ(run.output.substr(run.output.size() - answeredGiveBack.size()), answeredGiveBack);
+}
+
+// The clock's time of day, in a zone without summer time, up to and past
+// the last second a 32-bit time_t holds (2038-01-19 03:14:07).
+TEST(TerminalDevice, TimeOfDayFromTheClock) {
+  const char* zone = std::getenv("TZ");
+  const std::string savedZone = zone ? zone : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  struct Case {
+    long long seconds;
+    long nanoseconds;
+    long hundredths;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {86399, 999999999, 8639999},
+      {86400 + 43200, 5000000, 4320000},
+      {2147483647, 0, 1164700},
+      {2147483648, 0, 1164800},
+      {2208988800, 500000000, 50},  // 2040-01-01, 00:00:00.50
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hundredthsOfDay(c.seconds, c.nanoseconds), c.hundredths) << c.seconds;
+  }
+  if (zone) {
+    setenv("TZ", savedZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace
