@@ -35,7 +35,8 @@ import emulators  # noqa: E402
 import game_flow as flow  # noqa: E402
 import picture  # noqa: E402
 
-TIMEOUT = 20.0  # for one expected picture; emulators on software GL are slow
+TIMEOUT = 30.0  # for one expected picture; emulators on software GL are slow
+START_TIMEOUT = 60.0  # for an emulator to start, on a machine under load
 SCREEN = "1024x768x24"
 BAR = "6"  # the shell's cursor shape in the second run: a steady bar
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
@@ -92,7 +93,8 @@ class Run:
         self.log = open(os.path.join(self.dir, "emulator.log"), "w")
         self.process = subprocess.Popen(emulator.start(rows, command), env=env, cwd=self.dir,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.before = self.wait_file("before.json", "the harness's first answers")
+        self.before = self.wait_file("before.json", "first answers from the harness",
+                                     START_TIMEOUT)
         self.window = self.find_window()
         self.measures["start"] = time.monotonic() - started
         self.focus()

@@ -488,7 +488,7 @@ class BlockedSignalTest(TmuxTestCase):
         t.launch(blocking=blocked)
         t.start_play()
         t.resize(60, 20)  # SIGWINCH: the size message
-        t.wait_for_text("this terminal is 60 x 20")
+        t.wait_for_text(flow.size_message(20, 60)[2])
         t.resize(80, 25)
         t.wait_for(lambda: EXIT_HINT in t.text(), "the puzzle screen again")
         t.send_keys("C-z")  # SIGTSTP
