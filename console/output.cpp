@@ -108,7 +108,9 @@ void waitForRoom() {
     }
     waitForKeyboardTakingNoKeys();
     serviceTrap();
-    device.takeRepaintRequest();  // the repaint after the wait covers it
+    // Continued after a stop, the terminal shows the game's screen blank:
+    // the message again (the repaint after the wait covers the rest).
+    if (device.takeRepaintRequest()) shownRows = 0;
     device.terminalSize(rows, columns);
   }
   roomFound();

@@ -219,6 +219,17 @@ TEST_F(TerminalSize, ShrinkingMidRunWaitsAndLeavesTheStateAlone) {
   expectRepaintedFromModel();
 }
 
+// A repaint asked for while the message shows (the game continued after a
+// stop, which left the screen blank) draws the message again.
+TEST_F(TerminalSize, MessageDrawnAgainAfterARepaintRequest) {
+  device.rows = 24;
+  device.resizeAfterWaits(3, 24, 80);  // no new size, only the request
+  device.resizeAfterWaits(6, 25, 80);
+  pollKey();
+  EXPECT_EQ(count(device.output, "make the window taller"), 2);
+  EXPECT_EQ(device.sizeRequests, 1);
+}
+
 TEST_F(TerminalSize, LargerTerminalNeedsNoWait) {
   device.rows = 50;
   device.columns = 200;
