@@ -203,7 +203,9 @@ bool entriesDrawTheGame(const std::vector<Frame>& frames, bool quiet) {
   bool ok = true;
   if (!quiet) std::printf("\nWhole game, title to end, drawn for each terminfo entry:\n");
   for (const char* term : otherEntries) {
-    TerminfoReading reading = describeTerminal(term, "UTF-8");
+    TerminfoReading reading = describeTerminal(term, "UTF-8", [](const char*) -> const char* {
+      return nullptr;  // the entry alone, whatever runs the benchmark
+    });
     if (!reading.usable) {
       std::printf("  %s: %s\n", term, reading.refusal.c_str());
       ok = false;

@@ -333,7 +333,7 @@ void cursorShapeAsked(ByteSink& out, const TerminalDescription& t) {
 // The shape the terminal answered, else its own (Se). Only a terminal that
 // takes shapes had its shape changed.
 void cursorShapeBack(ByteSink& out, const TerminalDescription& t, const TerminalAnswers& answers) {
-  if (answers.cursorStyle < 0 || t.underlineCursor.empty()) {
+  if (answers.cursorStyle < 0 || t.underlineCursor.empty() || !t.shapeAnswerHolds) {
     out.add(t.ownCursor.view());  // Se
     return;
   }
@@ -351,7 +351,9 @@ void cursorColourSet(ByteSink& out, const TerminalDescription&) {
 }
 void cursorColourBack(ByteSink& out, const TerminalDescription&, const TerminalAnswers& answers) {
   if (!plainColourText(answers.cursorColour)) {
-    out.add("\x1b]112\x07");  // the terminal's own cursor colour
+    // The terminal's own cursor colour, ended by ST: mlterm, which does not
+    // know it, takes the next sequence for part of it after a BEL.
+    out.add("\x1b]112\x1b\\");
     return;
   }
   out.add("\x1b]12;");  // the colour it had

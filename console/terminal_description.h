@@ -74,11 +74,16 @@ struct TerminalDescription {
   ControlString leaveAlternateScreen;
 
   // The steady underline (Ss 4, or DECSCUSR where terminfo is silent but
-  // the terminal is xterm-like) and the terminal's own shape back (Se);
-  // both empty where the terminal would print a shape request (the Linux
-  // console).
+  // the terminal is xterm-like; a steady block where the underline cannot
+  // be seen, as in mlterm) and what gives the terminal its own shape back
+  // where it did not answer (ESC [ 0 SP q where that is the shape set in
+  // its settings, a steady block in rxvt-unicode, else Se); both empty
+  // where the terminal would print a shape request (the Linux console).
   ControlString underlineCursor;
   ControlString ownCursor;
+  // The shape the terminal answers (DECRQSS) is the one it shows; kitty
+  // names another, and gets its own shape back instead.
+  bool shapeAnswerHolds = true;
 
   // The terminal parses OSC and DCS: the console may ask the cursor shape
   // (DECRQSS) and set the cursor colour (OSC 12). Never on the Linux console.

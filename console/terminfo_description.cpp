@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -181,6 +182,45 @@ bool xtermLike() {
          (capability("cup") == "\x1b[%i%p1%d;%p2%dH" && capability("kf10") == "\x1b[21~");
 }
 
+// The terminal emulators whose cursor shapes need more than the entry.
+enum class Emulator { other, xterm, urxvt, mlterm, defaultIsZero, kitty, screen };
+
+bool startsWith(const char* text, const char* prefix) {
+  return text != nullptr && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Which terminal runs the game: a name TERM gives first (a multiplexer
+// inherits the variables of the window around it), then what emulators
+// set in the environment.
+Emulator emulatorOf(const char* term, EnvironmentLookup environment) {
+  auto has = [&](const char* name) { return environment(name) != nullptr; };
+  if (startsWith(term, "screen")) return has("TMUX") ? Emulator::defaultIsZero : Emulator::screen;
+  if (startsWith(term, "tmux")) return Emulator::defaultIsZero;
+  if (startsWith(term, "xterm-kitty") || has("KITTY_WINDOW_ID")) return Emulator::kitty;
+  if (startsWith(term, "rxvt-unicode") || startsWith(environment("COLORTERM"), "rxvt"))
+    return Emulator::urxvt;
+  if (startsWith(term, "mlterm") || has("MLTERM")) return Emulator::mlterm;
+  if (startsWith(term, "alacritty") || startsWith(term, "st-") || std::strcmp(term, "st") == 0 ||
+      has("ALACRITTY_SOCKET") || has("ALACRITTY_WINDOW_ID") || has("KONSOLE_VERSION") ||
+      has("VTE_VERSION"))
+    return Emulator::defaultIsZero;
+  return startsWith(term, "xterm") ? Emulator::xterm : Emulator::other;
+}
+
+// The shapes as the emulator needs them: mlterm draws the underline in
+// black, unseen on black cells, so it gets the nearest visible form, a
+// steady block. Its own shape back where it does not answer: ESC [ 0 SP q
+// is the shape set in the settings of most emulators, but a blinking
+// block in xterm, rxvt-unicode and mlterm, whose own is the steady block.
+void fitCursorToEmulator(TerminalDescription& d, Emulator emulator) {
+  if (d.underlineCursor.empty()) return;
+  if (emulator == Emulator::mlterm) store(d.underlineCursor, "\x1b[2 q");
+  if (emulator == Emulator::urxvt) store(d.ownCursor, "\x1b[2 q");
+  if (emulator == Emulator::defaultIsZero || emulator == Emulator::kitty)
+    store(d.ownCursor, "\x1b[0 q");
+  d.shapeAnswerHolds = emulator != Emulator::kitty;  // it names another shape
+}
+
 void describeCursor(TerminalDescription& d, bool xterm) {
   std::string_view shape = capability("Ss");
   if (!shape.empty()) {
@@ -252,7 +292,11 @@ void describeAttributes(TerminalDescription& d, bool ecma48) {
     storePair(d.hideCursor, hide, d.showCursor, show);
   }
   storePair(d.autowrapOff, capability("rmam"), d.autowrapOn, capability("smam"));
-  if (d.autowrapOff.empty() && ecma48) {
+  // Without a way to turn it off, a terminal that wraps at once after
+  // column 80 (am without xenl) would scroll on the last cell: DECAWM is
+  // worth a try there too. One that waits there (xenl) needs nothing.
+  bool wrapsAtOnce = hasFlag("am") && !hasFlag("xenl");
+  if (d.autowrapOff.empty() && (ecma48 || wrapsAtOnce)) {
     store(d.autowrapOff, "\x1b[?7l");
     store(d.autowrapOn, "\x1b[?7h");
   }
@@ -264,7 +308,8 @@ bool isUtf8(const char* codeset) {
 }
 
 // Reads the entry loaded by setupterm.
-TerminfoReading describeLoaded(const char* term, const char* codeset) {
+TerminfoReading describeLoaded(const char* term, const char* codeset,
+                               EnvironmentLookup environment) {
   TerminfoReading reading;
   if (const char* name = takingAString()) {
     reading.refusal = refusalFor(term, Lack::stringParameter, 0, name);
@@ -286,7 +331,10 @@ TerminfoReading describeLoaded(const char* term, const char* codeset) {
   bool xterm = xtermLike();
   describeMoves(d);
   describeAttributes(d, xterm || linuxConsole);
-  if (!linuxConsole) describeCursor(d, xterm);
+  if (!linuxConsole) {
+    describeCursor(d, xterm);
+    fitCursorToEmulator(d, emulatorOf(term, environment));
+  }
   d.parsesStringSequences = !linuxConsole && xterm;
   d.asksCursorShape = d.parsesStringSequences && (hasFlag("XT") || !capability("Ss").empty());
   describeLineDrawing(d);
@@ -296,7 +344,8 @@ TerminfoReading describeLoaded(const char* term, const char* codeset) {
 
 }  // namespace
 
-TerminfoReading describeTerminal(const char* term, const char* codeset) {
+TerminfoReading describeTerminal(const char* term, const char* codeset,
+                                 EnvironmentLookup environment) {
   if (term == nullptr || *term == '\0') return {false, {}, refusalFor(term, Lack::entry)};
   int error = 0;
   TERMINAL* before = cur_term;  // put back afterwards, for a caller that has one
@@ -304,11 +353,13 @@ TerminfoReading describeTerminal(const char* term, const char* codeset) {
   // no descriptor it reads nothing from the terminal itself.
   if (setupterm(term, -1, &error) != 0 || error != 1)
     return {false, {}, refusalFor(term, Lack::entry)};
-  TerminfoReading reading = describeLoaded(term, codeset);
+  TerminfoReading reading = describeLoaded(term, codeset, environment);
   del_curterm(cur_term);
   set_curterm(before);
   return reading;
 }
+
+const char* processEnvironment(const char* name) { return std::getenv(name); }
 
 const char* localeCodeset() {
   std::setlocale(LC_CTYPE, "");

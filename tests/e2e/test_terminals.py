@@ -168,10 +168,9 @@ SHAPE = re.compile(rb"\x1b\[(\d*) q")
 
 class CursorShapeTest(unittest.TestCase):
     def test_the_cursor_shape_before_the_game_is_given_back(self):
-        own = capability("tmux-256color", "Se")
         cases = [
             # what the terminal answered to the shape request, the shape sent last
-            ("no answer: the terminal's own shape (Se)", b"", own),
+            ("no answer: tmux's own shape, its cursor-style setting", b"", b"\x1b[0 q"),
             ("a steady bar answered", b"\x1bP1$r6 q\x1b\\", b"\x1b[6 q"),
             ("a blinking block answered", b"\x1bP1$r1 q\x1b\\", b"\x1b[1 q"),
         ]
@@ -186,7 +185,6 @@ class CursorShapeTest(unittest.TestCase):
                 output = game.output(capability("tmux-256color", "rmcup"))
                 shapes = SHAPE.findall(output)
                 self.assertIn(b"\x1b[4 q", output, "the underline while the game ran")
-                self.assertNotIn(b"\x1b[0 q", output)  # a blinking block in xterm
                 self.assertNotIn(b"\x1b[ q", output)
                 end = output.rindex(b"\x1b[?25h")
                 self.assertEqual(b"\x1b[" + shapes[-1] + b" q", last, output[-120:])

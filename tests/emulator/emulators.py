@@ -74,7 +74,6 @@ EMULATORS = {e.name: e for e in (
 # turned on.
 SHAPE = "the shape cannot be asked there, and what is given back is not the shell's"
 KNOWN_FAULTS = {
-    ("mlterm", "cursor visible"): "the underline is drawn in black on black cells",
     **{(name, "shell's bar cursor given back"): SHAPE
        for name in ("urxvt", "st", "alacritty", "konsole")},
     ("urxvt", "emulator's own cursor given back"):
@@ -82,7 +81,4 @@ KNOWN_FAULTS = {
     **{("alacritty", check): "it answers OSC 12 ? with the colour set after the question "
        "in the same write: the game gives back its own grey"
        for check in ("cursor_colour given back", "emulator's own cursor given back")},
-    **{("mlterm", check): "it drops the sequence after an OSC 112 ended by BEL (not by ST): "
-       "the shell's shape is not given back"
-       for check in ("shape given back (shell's bar cursor)", "shell's bar cursor given back")},
 }

@@ -86,7 +86,7 @@ TEST(GiveBack, BytesPerTerminal) {
   // rmcup.
   const std::string erased = "\x1b[0m\x1b[2J\x1b[H";
   const std::string shownWrapping = "\x1b[?25h\x1b[?7h";
-  const std::string ownColour = "\x1b]112\x07";
+  const std::string ownColour = "\x1b]112\x1b\\";
   const std::string answeredColour = "\x1b]12;rgb:0000/ffff/0000\x07";
   const struct {
     const char* what;

@@ -3,6 +3,8 @@
 #include "console/terminfo_description.h"
 
 #include <gtest/gtest.h>
+
+#include "console/encoder.h"
 #include <unistd.h>
 
 #include <cctype>
@@ -11,8 +13,12 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
+
+// No terminal emulator named in the environment: what terminfo says alone.
+const char* noEnvironment(const char*) { return nullptr; }
 
 bool installed(const char* term) {
   for (const char* dir : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"})
@@ -41,7 +47,8 @@ const Usable usableTerminals[] = {
     // No Ss, but xterm's cursor and F10 forms: DECSCUSR. Neither XT nor Ss:
     // the shape is not asked (GNU screen would print the request).
     {"screen", 8, false, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, false, 'h', 'a', '0'},
-    {"tmux-256color", 16, false, "\x1b[?1049h", "\x1b[4 q", "\x1b[2 q", true, true, 'h', 'a', '0'},
+    // tmux's own shape is its cursor-style setting: ESC [ 0 SP q.
+    {"tmux-256color", 16, false, "\x1b[?1049h", "\x1b[4 q", "\x1b[0 q", true, true, 'h', 'a', '0'},
     // The Linux console: no alternate screen, no shape requests, no OSC.
     {"linux", 8, true, "", "", "", false, false, 'h', 'a', '0'},
     {"linux-16color", 16, true, "", "", "", false, false, 'h', 'a', '0'},
@@ -58,7 +65,7 @@ TEST_P(UsableTerminal, DescribedFromItsEntry) {
   const Usable& expected = GetParam();
   ASSERT_TRUE(installed(expected.term))
       << expected.term << " has no terminfo entry here (Debian's ncurses-term has it)";
-  TerminfoReading reading = describeTerminal(expected.term, "UTF-8");
+  TerminfoReading reading = describeTerminal(expected.term, "UTF-8", noEnvironment);
   ASSERT_TRUE(reading.usable) << reading.refusal;
   const TerminalDescription& d = reading.description;
   EXPECT_EQ(d.colours, expected.colours);
@@ -128,19 +135,95 @@ TEST(TerminfoDescription, MovesAttributesAndModesAreTheEntrys) {
                         "clear=^[[H^[[J" + decModes},
       // Emacs' term: no hpa, vpa, civis, rmam; bold goes off by SGR 0 only.
       {"eterm-color", "CUU/CUD/CUF/CUB CR/LF/BS bold SGR27 clear=^[[H^[[J cursor=/ wrap=/"},
+      // No rmam, but it would wrap at once after column 80 (am without
+      // xenl) and scroll on the last cell: DECAWM is tried.
+      {"ansi", "CHA VPA CUU/CUD/CUF/CUB bold clear=^[[H^[[J cursor=/ wrap=^[[?7l/^[[?7h"},
   };
   ASSERT_EQ(xtermLike, "CHA VPA CUU/CUD/CUF/CUB CR/LF/BS defaults bold SGR22 SGR27 ED2 bce "
                        "clear=^[[H^[[2J" + decModes);
   for (const auto& c : cases) {
     ASSERT_TRUE(installed(c.term)) << c.term << " has no terminfo entry here (Debian's ncurses-term)";
-    TerminfoReading reading = describeTerminal(c.term, "UTF-8");
+    TerminfoReading reading = describeTerminal(c.term, "UTF-8", noEnvironment);
     ASSERT_TRUE(reading.usable) << reading.refusal;
     EXPECT_EQ(movesAndModes(reading.description), c.expected) << c.term;
   }
 }
 
+// The environment of one case, as NAME=value entries.
+std::vector<std::string> caseEnvironment;
+
+const char* caseLookup(const char* name) {
+  std::string prefix = std::string(name) + "=";
+  for (const std::string& entry : caseEnvironment)
+    if (entry.starts_with(prefix)) return entry.c_str() + prefix.size();
+  return nullptr;
+}
+
+// The DECSCUSR in bytes, or "" when there is none.
+std::string shapeIn(const std::string& bytes) {
+  size_t end = bytes.find(" q");
+  if (end == std::string::npos) return "";
+  size_t start = bytes.rfind("\x1b[", end);
+  return bytes.substr(start, end + 2 - start);
+}
+
+// What each kind of terminal gets: the shape it answered where the answer
+// holds, else what gives it its own shape back.
+TEST(CursorShape, GivenBackPerTerminalKind) {
+  const struct {
+    const char* what;
+    const char* term;
+    std::vector<std::string> environment;
+    int answered;  // DECRQSS's N; -1: no answer
+    const char* givenBack;
+    const char* whilePlaying;
+  } cases[] = {
+      {"xterm without an answer: its Se, the steady block", "xterm-256color",
+       {"XTERM_VERSION=XTerm(379)"}, -1, "\x1b[2 q", "\x1b[4 q"},
+      {"xterm: the shape it answered", "xterm-256color", {"XTERM_VERSION=XTerm(379)"}, 1,
+       "\x1b[1 q", "\x1b[4 q"},
+      {"a shape answered as 0 is given back as 0, not as Se", "xterm-256color", {}, 0, "\x1b[0 q",
+       "\x1b[4 q"},
+      {"an unknown xterm-like terminal: Se", "xterm-256color", {}, -1, "\x1b[2 q", "\x1b[4 q"},
+      {"rxvt-unicode: a steady block, not 0's blinking one", "rxvt-unicode-256color",
+       {"COLORTERM=rxvt-xpm"}, -1, "\x1b[2 q", "\x1b[4 q"},
+      {"mlterm: a block while playing, the underline unseen there", "xterm",
+       {"MLTERM=3.9.3"}, -1, "\x1b[2 q", "\x1b[2 q"},
+      {"mlterm: the shape it answered", "xterm", {"MLTERM=3.9.3"}, 3, "\x1b[3 q", "\x1b[2 q"},
+      {"st: 0, its own steady block", "st-256color", {}, -1, "\x1b[0 q", "\x1b[4 q"},
+      {"alacritty: 0, the shape in its settings", "alacritty", {"ALACRITTY_SOCKET=/tmp/a"}, -1,
+       "\x1b[0 q", "\x1b[4 q"},
+      {"konsole", "xterm-256color", {"KONSOLE_VERSION=221203"}, -1, "\x1b[0 q", "\x1b[4 q"},
+      {"a VTE terminal without an answer", "xterm-256color", {"VTE_VERSION=7006"}, -1,
+       "\x1b[0 q", "\x1b[4 q"},
+      {"a VTE terminal: the shape it answered", "xterm-256color", {"VTE_VERSION=7006"}, 6,
+       "\x1b[6 q", "\x1b[4 q"},
+      {"kitty: its answer names another shape, so 0", "xterm-256color", {"KITTY_WINDOW_ID=1"}, 1,
+       "\x1b[0 q", "\x1b[4 q"},
+      {"tmux in kitty: tmux's own setting, 0", "tmux-256color",
+       {"TMUX=/tmp/tmux-0/default,1,0", "KITTY_WINDOW_ID=1"}, -1, "\x1b[0 q", "\x1b[4 q"},
+      {"tmux started as screen", "screen", {"TMUX=/tmp/tmux-0/default,1,0"}, -1, "\x1b[0 q",
+       "\x1b[4 q"},
+      {"GNU screen in konsole: screen's Se", "screen", {"STY=1.pts-0", "KONSOLE_VERSION=221203"},
+       -1, "\x1b[2 q", "\x1b[4 q"},
+      {"the Linux console: no shapes at all", "linux", {}, 1, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(installed(c.term)) << c.term << " has no terminfo entry here (Debian's ncurses-term)";
+    caseEnvironment = c.environment;
+    TerminfoReading reading = describeTerminal(c.term, "UTF-8", caseLookup);
+    ASSERT_TRUE(reading.usable) << reading.refusal;
+    char room[controlBytesCapacity];
+    long n = giveBackBytes(reading.description, TerminalAnswers{c.answered, ""}, room);
+    EXPECT_EQ(shapeIn(std::string(room, static_cast<size_t>(n))), c.givenBack);
+    EXPECT_EQ(text(reading.description.underlineCursor), c.whilePlaying);
+  }
+  caseEnvironment.clear();
+}
+
 TEST(TerminfoDescription, ScreenTakesItsLineDrawingSetOnce) {
-  TerminfoReading reading = describeTerminal("screen", "UTF-8");
+  TerminfoReading reading = describeTerminal("screen", "UTF-8", noEnvironment);
   ASSERT_TRUE(reading.usable);
   EXPECT_EQ(text(reading.description.enableLineDrawing), "\x1b(B\x1b)0");
   EXPECT_EQ(text(reading.description.startLineDrawing), "\x0e");
@@ -154,7 +237,7 @@ TEST(TerminfoDescription, OnlyAUtf8CodesetIsUtf8) {
   } cases[] = {{"UTF-8", true}, {"utf8", true},         {"ANSI_X3.4-1968", false},
                {"ISO-8859-1", false}, {"UTF-16", false}, {nullptr, false}};
   for (const auto& c : cases) {
-    TerminfoReading reading = describeTerminal("xterm-256color", c.codeset);
+    TerminfoReading reading = describeTerminal("xterm-256color", c.codeset, noEnvironment);
     ASSERT_TRUE(reading.usable);
     EXPECT_EQ(reading.description.utf8, c.utf8) << (c.codeset ? c.codeset : "(none)");
   }
@@ -178,7 +261,7 @@ TEST(TerminfoDescription, RefusesWhatCannotShowTheGame) {
       {nullptr, "wordsearch: TERM is not set; set it to your terminal's type, such as xterm-256color"},
   };
   for (const auto& c : cases) {
-    TerminfoReading reading = describeTerminal(c.term, "UTF-8");
+    TerminfoReading reading = describeTerminal(c.term, "UTF-8", noEnvironment);
     EXPECT_FALSE(reading.usable) << (c.term ? c.term : "(unset)");
     EXPECT_EQ(reading.refusal, c.refusal);
   }
@@ -188,7 +271,7 @@ TEST(TerminfoDescription, RefusalNeverEchoesControlBytes) {
   // The line goes to the terminal: a TERM holding a title-setting OSC must
   // not reach it as one.
   std::string term = "\x1b]0;owned\x07" + std::string(60, 'x');
-  TerminfoReading reading = describeTerminal(term.c_str(), "UTF-8");
+  TerminfoReading reading = describeTerminal(term.c_str(), "UTF-8", noEnvironment);
   ASSERT_FALSE(reading.usable);
   for (char c : reading.refusal) EXPECT_TRUE(c >= ' ' && c <= '~') << int(c);
   EXPECT_NE(reading.refusal.find("\"?]0;owned?xxx"), std::string::npos) << reading.refusal;
@@ -259,14 +342,14 @@ class CompiledEntries : public testing::Test {
 };
 
 TEST_F(CompiledEntries, PaddingIsDropped) {
-  TerminfoReading reading = describeTerminal("ws-padded", "UTF-8");
+  TerminfoReading reading = describeTerminal("ws-padded", "UTF-8", noEnvironment);
   ASSERT_TRUE(reading.usable) << reading.refusal;
   EXPECT_EQ(text(reading.description.enterAlternateScreen), "\x1b[?1049h");
   EXPECT_EQ(text(reading.description.leaveAlternateScreen), "\x1b[?1049l");
 }
 
 TEST_F(CompiledEntries, FewerThanEightColoursAreCounted) {
-  TerminfoReading reading = describeTerminal("ws-four", "UTF-8");
+  TerminfoReading reading = describeTerminal("ws-four", "UTF-8", noEnvironment);
   EXPECT_FALSE(reading.usable);
   EXPECT_EQ(reading.refusal,
             "wordsearch: terminal \"ws-four\" has only 4 colours; the game needs a colour terminal such "
@@ -287,21 +370,21 @@ TEST_F(CompiledEntries, ColoursCountAsEightOrSixteen) {
 }
 
 TEST_F(CompiledEntries, WithoutSeTheShapeBackIsSteadyBlockNeverZero) {
-  TerminfoReading reading = describeTerminal("ws-shape", "UTF-8");
+  TerminfoReading reading = describeTerminal("ws-shape", "UTF-8", noEnvironment);
   ASSERT_TRUE(reading.usable);
   EXPECT_EQ(text(reading.description.underlineCursor), "\x1b[4 q");
   EXPECT_EQ(text(reading.description.ownCursor), "\x1b[2 q");
 }
 
 TEST_F(CompiledEntries, AStringTooLongToKeepDropsItsPair) {
-  TerminfoReading reading = describeTerminal("ws-long", "UTF-8");
+  TerminfoReading reading = describeTerminal("ws-long", "UTF-8", noEnvironment);
   ASSERT_TRUE(reading.usable);
   EXPECT_TRUE(reading.description.enterAlternateScreen.empty());
   EXPECT_TRUE(reading.description.leaveAlternateScreen.empty());
 }
 
 TEST_F(CompiledEntries, LinuxConsoleCursorFormsMeanTheConsoleFamily) {
-  TerminfoReading reading = describeTerminal("ws-console", "UTF-8");
+  TerminfoReading reading = describeTerminal("ws-console", "UTF-8", noEnvironment);
   ASSERT_TRUE(reading.usable);
   EXPECT_TRUE(reading.description.underlineCursor.empty());
   EXPECT_TRUE(reading.description.ownCursor.empty());
@@ -309,7 +392,7 @@ TEST_F(CompiledEntries, LinuxConsoleCursorFormsMeanTheConsoleFamily) {
 }
 
 TEST_F(CompiledEntries, NeitherSsNorXtermFormsMeansNoShapesAndNoStrings) {
-  TerminfoReading reading = describeTerminal("ws-other", "ISO-8859-1");
+  TerminfoReading reading = describeTerminal("ws-other", "ISO-8859-1", noEnvironment);
   ASSERT_TRUE(reading.usable);
   const TerminalDescription& d = reading.description;
   EXPECT_TRUE(d.underlineCursor.empty());
@@ -323,18 +406,18 @@ TEST_F(CompiledEntries, NeitherSsNorXtermFormsMeansNoShapesAndNoStrings) {
 }
 
 TEST_F(CompiledEntries, OnlyAnsiCursorAndColourSequencesAreTaken) {
-  TerminfoReading vt52 = describeTerminal("ws-vt52", "UTF-8");
+  TerminfoReading vt52 = describeTerminal("ws-vt52", "UTF-8", noEnvironment);
   EXPECT_FALSE(vt52.usable);
   EXPECT_EQ(vt52.refusal,
             "wordsearch: terminal \"ws-vt52\" does not take ANSI (ECMA-48) cursor and colour sequences; "
             "the game needs a terminal such as xterm-256color");
-  EXPECT_TRUE(describeTerminal("ws-setf", "UTF-8").usable);
+  EXPECT_TRUE(describeTerminal("ws-setf", "UTF-8", noEnvironment).usable);
 }
 
 TEST_F(CompiledEntries, NoByteAboveAsciiComesFromTheEntry) {
   // Code-page glyphs in acsc and 8-bit CSI strings: the blocks get their
   // stand-ins and the alternate screen is not used.
-  TerminfoReading reading = describeTerminal("ws-codepage", "ISO-8859-1");
+  TerminfoReading reading = describeTerminal("ws-codepage", "ISO-8859-1", noEnvironment);
   ASSERT_TRUE(reading.usable) << reading.refusal;
   const TerminalDescription& d = reading.description;
   EXPECT_EQ(text(d.startLineDrawing), "\x1b[12m");
@@ -346,7 +429,7 @@ TEST_F(CompiledEntries, NoByteAboveAsciiComesFromTheEntry) {
 }
 
 TEST_F(CompiledEntries, OnlyMovesInEcma48sFormsAreTaken) {
-  TerminfoReading reading = describeTerminal("ws-odd-moves", "UTF-8");
+  TerminfoReading reading = describeTerminal("ws-odd-moves", "UTF-8", noEnvironment);
   ASSERT_TRUE(reading.usable) << reading.refusal;
   const TerminalDescription& d = reading.description;
   EXPECT_FALSE(d.columnAddress);  // ESC [ 0 G for column 1
@@ -366,7 +449,7 @@ TEST_F(CompiledEntries, AParameterTakenAsAStringIsRefused) {
     const char* capability;
   } cases[] = {{"ws-string-shape", "Ss"}, {"ws-string-colour", "setaf"}, {"ws-string-length", "cup"}};
   for (const auto& c : cases) {
-    TerminfoReading reading = describeTerminal(c.term, "UTF-8");
+    TerminfoReading reading = describeTerminal(c.term, "UTF-8", noEnvironment);
     EXPECT_FALSE(reading.usable) << c.term;
     EXPECT_EQ(reading.refusal, std::string("wordsearch: terminal \"") + c.term +
                                    "\" has a terminfo entry the game cannot use (its " +
@@ -374,7 +457,7 @@ TEST_F(CompiledEntries, AParameterTakenAsAStringIsRefused) {
                                    " takes a string); the game needs a terminal such as "
                                    "xterm-256color");
   }
-  TerminfoReading plain = describeTerminal("ws-plain-percent", "UTF-8");
+  TerminfoReading plain = describeTerminal("ws-plain-percent", "UTF-8", noEnvironment);
   ASSERT_TRUE(plain.usable) << plain.refusal;
   EXPECT_EQ(text(plain.description.underlineCursor), "\x1b[4 q%s");
 }
