@@ -18,6 +18,7 @@ emulator, Xvfb or a tool cannot start: nothing is skipped.
 
 import argparse
 import ctypes
+import itertools
 import json
 import os
 import shutil
@@ -206,9 +207,11 @@ class Run:
         # gone), every picture it shows for a while is the shell's: a
         # blinking cursor shows two.
         time.sleep(max(self.emulator.settle, 0.5))
-        pictures = {}
+        pictures = {shot.data: shot}
         end = time.monotonic() + 1.5
-        while time.monotonic() < end:
+        for taken in itertools.count():
+            if taken >= 4 and time.monotonic() > end:  # a loaded machine is slow to take them
+                break
             again = self.shot()
             pictures.setdefault(again.data, again)
             time.sleep(0.05)
@@ -267,10 +270,10 @@ class Run:
         # A blinking cursor may be off in one picture, an emulator's notice
         # of its new size may still stand: a few chances.
         deadline = time.monotonic() + 2 + self.emulator.settle
-        while True:
+        for taken in itertools.count(1):
             shot = self.shot("after")
             wrong = differ(shot)
-            if not wrong or time.monotonic() > deadline:
+            if not wrong or (taken >= 6 and time.monotonic() > deadline):
                 break
             time.sleep(0.25)
         pictures = f"{self.shell.name}.png vs {shot.name}.png"
