@@ -276,6 +276,16 @@ Sequence Encoder::blankInDefaultColours() const {
 
 Sequence Encoder::eraseInDefaultColours() const { return erasedInDefaultColours(terminal_); }
 
+Sequence Encoder::textAreaSize(int rows, int columns) {
+  Sequence s;
+  s.add("\x1b[8;");
+  s.number(rows);
+  s.add(';');
+  s.number(columns);
+  s.add('t');
+  return s;
+}
+
 namespace {
 
 // Light grey, the game's colour 7, so the underline shows on black cells.
