@@ -39,6 +39,10 @@
 //   ESC [ n C / D        cursor right / left n columns
 //   ESC [ c G            cursor to column c (hpa)
 //   ESC [ r d            cursor to row r (vpa)
+//   ESC [ 8 ; r ; c t    resize the text area to r rows, c columns: asked
+//                        once when the terminal is too small, and the
+//                        player's size asked back at the end and before a
+//                        stop where that request is what changed it
 //   CR, LF, BS           column 1; down one row (never from row 25, so it
 //                        cannot scroll); left one column
 //   smacs / rmacs        into / out of the line-drawing set around the blocks
@@ -175,17 +179,18 @@ class Encoder {
   // The terminal's own colours, the screen erased in them, the cursor home.
   Sequence eraseInDefaultColours() const;
 
+  // ESC [ 8 ; r ; c t (XTWINOPS): a request to the terminal to make its
+  // text area rows x columns; terminals that do not take it ignore it.
+  static Sequence textAreaSize(int rows, int columns);
+
   // Whether the cell is a full block shown as a reversed blank (outside
   // UTF-8 without the line-drawing set's block).
   bool reversedBlock(const Cell& cell) const { return usesReverse_ && cell.code == 219; }
 
   // The longest colour change this terminal needs (8 for ESC [ 97 ; 47 m,
-  // more with bold, reverse and SGR 0 before them).
-  int longestColourChange() const {
-    bool resets = (usesBold_ && !terminal_.boldOffAlone) ||
-                  (usesReverse_ && !terminal_.reverseOffAlone);
-    return 8 + (usesBold_ ? 3 : 0) + (usesReverse_ ? 3 : 0) + (resets ? 2 : 0);
-  }
+  // more with bold and reverse; an SGR 0 first, where one of them cannot go
+  // off alone, takes the place of turning it off).
+  int longestColourChange() const { return 8 + (usesBold_ ? 3 : 0) + (usesReverse_ ? 3 : 0); }
 
  private:
   int foregroundCode(int pc) const;
