@@ -15,8 +15,8 @@ struct Key {
 constexpr int escapeWaitMs = 50;
 
 // How long after its questions the console takes the terminal's answers:
-// terminals answer at once, a slow link within a second or so.
-constexpr int answerWaitMs = 3000;
+// terminals answer at once, a slow link or a loaded machine within seconds.
+constexpr int answerWaitMs = 5000;
 
 // F10 alone or with Shift, Ctrl or Alt.
 bool isF10(Key key);

@@ -292,7 +292,11 @@ void describeAttributes(TerminalDescription& d, bool ecma48) {
     storePair(d.hideCursor, hide, d.showCursor, show);
   }
   storePair(d.autowrapOff, capability("rmam"), d.autowrapOn, capability("smam"));
-  if (d.autowrapOff.empty() && ecma48) {
+  // Without a way to turn it off, a terminal that wraps at once after
+  // column 80 (am without xenl) would scroll on the last cell: DECAWM is
+  // worth a try there too. One that waits there (xenl) needs nothing.
+  bool wrapsAtOnce = hasFlag("am") && !hasFlag("xenl");
+  if (d.autowrapOff.empty() && (ecma48 || wrapsAtOnce)) {
     store(d.autowrapOff, "\x1b[?7l");
     store(d.autowrapOn, "\x1b[?7h");
   }

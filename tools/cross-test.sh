@@ -15,11 +15,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() { echo "usage: $0 s390x|i386 [BUILD_DIR]" >&2; exit 2; }
-[ $# -ge 1 ] && [ $# -le 2 ] || usage
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then usage; fi
 arch=$1
 case $arch in
-  s390x) compiler=s390x-linux-gnu triplet=s390x-linux-gnu ;;
-  i386) compiler=i686-linux-gnu triplet=i386-linux-gnu ;;
+  s390x) compiler=s390x-linux-gnu ;;
+  i386) compiler=i686-linux-gnu ;;
   *) usage ;;
 esac
 build=$(realpath -m "${2:-build-$arch}")
@@ -70,7 +70,7 @@ EOF
   # and links to absolute paths point into the sysroot instead.
   if [ -d "$sysroot/lib" ]; then
     cp -a "$sysroot/lib/." "$sysroot/usr/lib/"
-    rm -rf "$sysroot/lib"
+    rm -rf "${sysroot:?}/lib"
   fi
   find "$sysroot" -type l -lname '/*' | while read -r link; do
     ln -sfn "$sysroot/usr$(readlink "$link" | sed 's,^/usr/,/,')" "$link"
@@ -109,5 +109,5 @@ if [ -f "$build/tests-missing" ]; then
   echo "cross-test: the unit tests were left out; they need $(cat "$build/tests-missing")" >&2
   exit 1
 fi
-cmake --build "$build" -j"$(nproc)" --target wordsearch unit_tests
+cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" -L unit --output-on-failure -j"$(nproc)"

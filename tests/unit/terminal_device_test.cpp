@@ -912,8 +912,8 @@ TEST(TerminalDevice, SignalInsideALongWriteWaitsForTheWholeFrame) {
     JobResult run = runOnTerminal(
         [] {
           Device* device = openOrDie();
+          std::string frame = longFrame();  // before the signal is due: slow under emulation
           signalMeLater(jobSignal, 5);
-          std::string frame = longFrame();
           device->writeOutput(frame.data(), static_cast<long>(frame.size()));
           say(device, "after");
           device->endProcess(0);

@@ -135,6 +135,9 @@ TEST(TerminfoDescription, MovesAttributesAndModesAreTheEntrys) {
                         "clear=^[[H^[[J" + decModes},
       // Emacs' term: no hpa, vpa, civis, rmam; bold goes off by SGR 0 only.
       {"eterm-color", "CUU/CUD/CUF/CUB CR/LF/BS bold SGR27 clear=^[[H^[[J cursor=/ wrap=/"},
+      // No rmam, but it would wrap at once after column 80 (am without
+      // xenl) and scroll on the last cell: DECAWM is tried.
+      {"ansi", "CHA VPA CUU/CUD/CUF/CUB bold clear=^[[H^[[J cursor=/ wrap=^[[?7l/^[[?7h"},
   };
   ASSERT_EQ(xtermLike, "CHA VPA CUU/CUD/CUF/CUB CR/LF/BS defaults bold SGR22 SGR27 ED2 bce "
                        "clear=^[[H^[[2J" + decModes);
