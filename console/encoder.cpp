@@ -285,7 +285,7 @@ constexpr char gameCursorColour[] = "\x1b]12;rgb:aa/aa/aa\x07";
 bool plainColourText(std::string_view colour) {
   if (colour.empty() || colour.size() > 64) return false;
   for (char c : colour)
-    if (c < 0x20 || c > 0x7e) return false;
+    if (!isPrintableAscii(static_cast<unsigned char>(c))) return false;
   return true;
 }
 
