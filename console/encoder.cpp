@@ -263,7 +263,7 @@ void Encoder::eraseLine(ByteSink& out, Pen& pen, int background) const {
 }
 
 void Encoder::cursorVisibility(ByteSink& out, bool shown) const {
-  if (shown) out.add(terminal_.underlineCursor.view());  // Ss, the steady underline
+  if (shown) out.add(terminal_.underlineCursor.view());  // Ss: underline (mlterm: block)
   out.add(shown ? terminal_.showCursor.view() : terminal_.hideCursor.view());
 }
 
