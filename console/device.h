@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "console/size_request.h"
 #include "console/terminal_description.h"
 
 class Device {
@@ -29,6 +30,12 @@ class Device {
   // shape it had (a DECSCUSR number, -1 when unknown) and its colour (empty
   // when unknown), to be given back at the end.
   virtual void terminalAnswered(int cursorStyle, std::string_view cursorColour) = 0;
+
+  // The console is about to ask the terminal to grow (request.asked*):
+  // from now on, the end of the run and a stop ask the terminal for the
+  // player's size again where it still has the size asked. A later request
+  // replaces this one.
+  virtual void sizeAsked(const SizeRequest& request) = 0;
 
   // Writes all of data, completing short or interrupted writes. Returns
   // false when the terminal is gone for good.

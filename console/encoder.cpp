@@ -276,6 +276,16 @@ Sequence Encoder::blankInDefaultColours() const {
 
 Sequence Encoder::eraseInDefaultColours() const { return erasedInDefaultColours(terminal_); }
 
+Sequence Encoder::textAreaSize(int rows, int columns) {
+  Sequence s;
+  s.add("\x1b[8;");
+  s.number(rows);
+  s.add(';');
+  s.number(columns);
+  s.add('t');
+  return s;
+}
+
 namespace {
 
 // Light grey, the game's colour 7, so the underline shows on black cells.
@@ -320,18 +330,17 @@ void cursorShown(ByteSink& out, const TerminalDescription& t, const TerminalAnsw
 void cursorShapeAsked(ByteSink& out, const TerminalDescription& t) {
   if (takeOverAsksCursorShape(t)) out.add("\x1bP$q q\x1b\\");  // DECRQSS
 }
-// The shape the terminal answered, else its own (Se). Only a terminal that
-// takes shapes had its shape changed.
+// The shape the terminal answered where its answer holds, else what gives
+// it its own shape back. Only a terminal that takes shapes had its shape
+// changed.
 void cursorShapeBack(ByteSink& out, const TerminalDescription& t, const TerminalAnswers& answers) {
   if (answers.cursorStyle < 0 || t.underlineCursor.empty() || !t.shapeAnswerHolds) {
-    out.add(t.ownCursor.view());  // Se
+    out.add(t.ownCursor.view());
     return;
   }
-  Sequence shape;
-  shape.add("\x1b[");
-  shape.number(answers.cursorStyle);
-  shape.add(" q");  // DECSCUSR N
-  out.add(shape);
+  ControlString shape;
+  setCursorShape(shape, answers.cursorStyle);  // the shape it answered it had
+  out.add(shape.view());
 }
 
 // Asked before it is set.

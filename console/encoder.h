@@ -40,6 +40,10 @@
 //   ESC [ n C / D        cursor right / left n columns
 //   ESC [ c G            cursor to column c (hpa)
 //   ESC [ r d            cursor to row r (vpa)
+//   ESC [ 8 ; r ; c t    resize the text area to r rows, c columns: asked
+//                        once when the terminal is too small, and the
+//                        player's size asked back at the end and before a
+//                        stop where that request is what changed it
 //   CR, LF, BS           column 1; down one row (never from row 25, so it
 //                        cannot scroll); left one column
 //   smacs / rmacs        into / out of the line-drawing set around the blocks
@@ -175,6 +179,10 @@ class Encoder {
   Sequence blankInDefaultColours() const;
   // The terminal's own colours, the screen erased in them, the cursor home.
   Sequence eraseInDefaultColours() const;
+
+  // ESC [ 8 ; r ; c t (XTWINOPS): a request to the terminal to make its
+  // text area rows x columns; terminals that do not take it ignore it.
+  static Sequence textAreaSize(int rows, int columns);
 
   // Whether the cell is a full block shown as a reversed blank (outside
   // UTF-8 without the line-drawing set's block).

@@ -18,6 +18,9 @@ void send(std::span<const char> bytes) {
     console.device->endProcess(terminalGoneStatus);
 }
 
+// How long a terminal asked to grow gets before the size message shows.
+constexpr int growWaitMs = 150;
+
 bool bigEnough(int rows, int columns) { return rows >= screenRows && columns >= screenColumns; }
 
 // Adds text (ASCII) centred on row of a terminal width cells wide, cut to
@@ -29,27 +32,50 @@ void placeLine(ByteSink& out, int row, int width, std::string_view text) {
   out.add(text);
 }
 
-// "wordsearch needs 80 x 25; this terminal is 60 x 20", centred, on one row
-// when it fits and else split in two, in the terminal's own colours.
+// What the player can do, in one line that fits the terminal: the longest
+// of these that fits, else the shortest cut at the edge. Centred on the
+// middle row, in the terminal's own colours.
 void showSizeMessage(int rows, int columns) {
-  char needs[32];
-  char has[48];
-  char both[96];
-  std::snprintf(needs, sizeof needs, "wordsearch needs %d x %d;", screenColumns, screenRows);
-  std::snprintf(has, sizeof has, "this terminal is %d x %d", columns, rows);
-  std::snprintf(both, sizeof both, "%s %s", needs, has);
+  const char* what = rows >= screenRows      ? "wider"
+                     : columns >= screenColumns ? "taller"
+                                                : "taller and wider";
+  char forms[3][96];
+  std::snprintf(forms[0], sizeof forms[0],
+                "wordsearch needs %d x %d: make the window %s, or F10 / Ctrl+C to leave",
+                screenColumns, screenRows, what);
+  std::snprintf(forms[1], sizeof forms[1], "Make the window %s, or F10 / Ctrl+C to leave", what);
+  std::snprintf(forms[2], sizeof forms[2], "%c%s, or F10", what[0] - 'a' + 'A', what + 1);
+  const char* line = forms[2];
+  for (const char* form : {forms[1], forms[0]})
+    if (static_cast<int>(std::strlen(form)) <= columns) line = form;
 
-  char room[256];
+  char room[160];
   ByteSink out(room);
   out.add(console.renderer.encoder().blankInDefaultColours());
-  int middle = (rows + 1) / 2;
-  if (static_cast<int>(std::strlen(both)) <= columns || rows < 2) {
-    placeLine(out, middle, columns, both);
-  } else {
-    placeLine(out, std::max(middle - 1, 1), columns, needs);
-    placeLine(out, std::max(middle - 1, 1) + 1, columns, has);
-  }
+  placeLine(out, (rows + 1) / 2, columns, line);
   send(out.bytes());
+}
+
+// Asks the terminal once to grow to what the screen needs, then gives it a
+// moment: a terminal that grows does so within milliseconds, and the game
+// goes on without showing the size message. Keys go on into the queue;
+// F10 runs the handler.
+void askForRoom(int& rows, int& columns) {
+  Device& device = *console.device;
+  SizeRequest request = SizeRequest::forScreen(rows, columns);
+  device.sizeAsked(request);  // before the bytes: any give-back then knows of them
+  Sequence ask = Encoder::textAreaSize(request.askedRows, request.askedColumns);
+  send(ask.view());
+  const long long deadline = device.monotonicMs() + growWaitMs;
+  for (;;) {
+    long long left = deadline - device.monotonicMs();
+    if (left <= 0) return;
+    device.waitForInput(static_cast<int>(left));
+    serviceTrap();
+    device.takeRepaintRequest();
+    device.terminalSize(rows, columns);
+    if (bigEnough(rows, columns)) return;
+  }
 }
 
 // The terminal is big enough: after the size message the picture is gone.
@@ -59,7 +85,8 @@ void roomFound() {
   console.sizeChecked = true;
 }
 
-// Shows the size message and waits until the terminal is big enough. Keys
+// Asks the terminal to grow, then shows the size message and waits until
+// the terminal is big enough. Keys
 // go on into the queue meanwhile, those beyond what it holds are dropped
 // (so F10 and Ctrl+C always get through); F10 runs the handler, even while
 // a line is typed (nothing of the line can be seen). Then the picture is
@@ -71,6 +98,7 @@ void waitForRoom() {
   int shownRows = 0;
   int shownColumns = 0;
   device.terminalSize(rows, columns);
+  if (!bigEnough(rows, columns)) askForRoom(rows, columns);
   while (!bigEnough(rows, columns)) {
     console.terminalTooSmall = true;
     if (rows != shownRows || columns != shownColumns) {
@@ -80,7 +108,9 @@ void waitForRoom() {
     }
     waitForKeyboardTakingNoKeys();
     serviceTrap();
-    device.takeRepaintRequest();  // the repaint after the wait covers it
+    // Continued after a stop, the terminal shows the game's screen blank:
+    // the message again (the repaint after the wait covers the rest).
+    if (device.takeRepaintRequest()) shownRows = 0;
     device.terminalSize(rows, columns);
   }
   roomFound();

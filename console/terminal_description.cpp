@@ -9,9 +9,15 @@ void set(ControlString& s, const char* text) {
 }
 }  // namespace
 
+void setCursorShape(ControlString& s, int shape) {
+  char text[] = "\x1b[N q";
+  text[2] = static_cast<char>('0' + shape % 10);
+  set(s, text);
+}
+
 void useXtermCursorShapes(TerminalDescription& d) {
-  set(d.underlineCursor, "\x1b[4 q");
-  set(d.ownCursor, "\x1b[2 q");
+  setCursorShape(d.underlineCursor, steadyUnderlineShape);
+  setCursorShape(d.ownCursor, steadyBlockShape);
 }
 
 void useDecModes(TerminalDescription& d) {

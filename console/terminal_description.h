@@ -104,8 +104,17 @@ struct TerminalDescription {
   char fullBlockAcs = 0;    // acsc '0' (solid square block)
 };
 
-// xterm's cursor shapes (DECSCUSR, ESC [ N SP q): the steady underline
-// (4) and xterm's Se, the steady block (2; 0 would be a blinking block).
+// DECSCUSR, ESC [ N SP q, the cursor shapes of xterm's kind.
+enum CursorShape {
+  ownDefaultShape = 0,  // the terminal's default (a blinking block in xterm)
+  steadyBlockShape = 2,
+  steadyUnderlineShape = 4,
+};
+// s becomes the DECSCUSR of shape (0..9).
+void setCursorShape(ControlString& s, int shape);
+
+// xterm's cursor shapes: the steady underline and xterm's Se, the steady
+// block.
 void useXtermCursorShapes(TerminalDescription& d);
 
 // The cursor hidden and shown with DECTCEM (ESC [ ? 25 l / h), autowrap

@@ -46,6 +46,8 @@ class TerminalDevice final : public Device {
     noteTerminalAnswers(description_, TerminalAnswers{cursorStyle, cursorColour});
   }
 
+  void sizeAsked(const SizeRequest& request) override { noteSizeRequest(request); }
+
   long readInput(unsigned char* buffer, long capacity) override {
     if (capacity <= 0) return 0;
     if (long saved = takeSavedInput(buffer, capacity); saved > 0) return saved;

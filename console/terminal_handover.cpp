@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,6 +78,11 @@ void fillHandOverBytes(const TerminalDescription& terminal) {
   afterContinue.fill(afterContinueBytes, terminal);
   fillGiveBacks(terminal, TerminalAnswers{});
 }
+
+// The console's request to grow, and the bytes that ask for the player's
+// size again; changed with the handled signals blocked.
+SizeRequest sizeRequest;
+HandOverBytes sizeBack;
 
 // Raw mode, the one description of it: what is switched off, the character
 // size, and reads that never wait. ISIG stays on: Ctrl+C and Ctrl+Z work.
@@ -212,6 +218,16 @@ void sendBounded(const HandOverBytes& what) {
   }
 }
 
+// The player's size asked back where the request is what changed it.
+// Async-signal-safe (ioctl is the call tcgetattr makes).
+void giveBackSize() {
+  if (!sizeRequest.asked()) return;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+      sizeRequest.givesBack(size.ws_row, size.ws_col))
+    sendBounded(sizeBack);
+}
+
 // Reads what was typed ahead and is still waiting (raw mode: a read never
 // waits) into savedInput; what does not fit is discarded, never handed on.
 void saveTypedAhead() {
@@ -260,6 +276,7 @@ void restoreTerminal(const HandOverBytes& bytes, bool discardTypedKeys) {
   if (terminalTaken) {
     terminalTaken = 0;
     sendBounded(bytes);
+    giveBackSize();
   }
   if (discardTypedKeys) tcflush(STDIN_FILENO, TCIFLUSH);
   if (settingsSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
@@ -308,6 +325,7 @@ void onStop(int) {
   int savedErrno = errno;
   if (terminalTaken) saveTypedAhead();
   restoreTerminal(beforeStop, false);
+  sizeRequest = SizeRequest{};  // once continued, a terminal too small is asked again
   setAction(SIGTSTP, SIG_DFL);
   changeMask(SIG_UNBLOCK, SIGTSTP);
   raise(SIGTSTP);  // stops here until continued
@@ -411,6 +429,16 @@ void noteTerminalAnswers(const TerminalDescription& terminal, const TerminalAnsw
   sigset_t before;
   sigprocmask(SIG_BLOCK, &handledSignals, &before);
   fillGiveBacks(terminal, answers);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void noteSizeRequest(const SizeRequest& request) {
+  Sequence bytes = Encoder::textAreaSize(request.playerRows, request.playerColumns);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &handledSignals, &before);
+  sizeRequest = request;
+  std::memcpy(sizeBack.bytes, bytes.data, static_cast<size_t>(bytes.length));
+  sizeBack.length = static_cast<size_t>(bytes.length);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

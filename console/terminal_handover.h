@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include "console/encoder.h"
+#include "console/size_request.h"
 #include "console/terminal_description.h"
 
 // Takes the terminal on standard input and output: its settings saved, the
@@ -19,6 +20,11 @@ bool takeTerminal(const TerminalDescription& terminal);
 
 // Rebuilds the give-backs with what the terminal answered about its cursor.
 void noteTerminalAnswers(const TerminalDescription& terminal, const TerminalAnswers& answers);
+
+// From now on the give-back at the end and before a stop asks the terminal
+// for the player's size where it still has the size asked (see
+// SizeRequest); the stop's give-back ends the request.
+void noteSizeRequest(const SizeRequest& request);
 
 // True when the terminal's picture was lost (continued, resized) and no one
 // has taken the request yet; takeRepaintRequest also takes it.

@@ -214,19 +214,19 @@ Emulator emulatorOf(const char* term, EnvironmentLookup environment) {
 // block in xterm, rxvt-unicode and mlterm, whose own is the steady block.
 void fitCursorToEmulator(TerminalDescription& d, Emulator emulator) {
   if (d.underlineCursor.empty()) return;
-  if (emulator == Emulator::mlterm) store(d.underlineCursor, "\x1b[2 q");
-  if (emulator == Emulator::urxvt) store(d.ownCursor, "\x1b[2 q");
+  if (emulator == Emulator::mlterm) setCursorShape(d.underlineCursor, steadyBlockShape);
+  if (emulator == Emulator::urxvt) setCursorShape(d.ownCursor, steadyBlockShape);
   if (emulator == Emulator::defaultIsZero || emulator == Emulator::kitty)
-    store(d.ownCursor, "\x1b[0 q");
+    setCursorShape(d.ownCursor, ownDefaultShape);
   d.shapeAnswerHolds = emulator != Emulator::kitty;  // it names another shape
 }
 
 void describeCursor(TerminalDescription& d, bool xterm) {
   std::string_view shape = capability("Ss");
   if (!shape.empty()) {
-    std::string underline = expanded(shape, 4);  // 4: steady underline
+    std::string underline = expanded(shape, steadyUnderlineShape);
     std::string_view back = capability("Se");
-    std::string own = back.empty() ? expanded(shape, 2) : std::string(back);  // 2: steady block
+    std::string own = back.empty() ? expanded(shape, steadyBlockShape) : std::string(back);
     storePair(d.underlineCursor, underline, d.ownCursor, own);
   } else if (xterm) {
     useXtermCursorShapes(d);

@@ -143,6 +143,19 @@ EXIT_HINT = "(F10=EXIT)"
 LIGHT_SHADE, MEDIUM_SHADE, FULL_BLOCK = "\u2591", "\u2592", "\u2588"
 
 
+def size_message(rows, columns):
+    """The line a terminal of rows x columns shows while it is too small, and
+    its place (row, column): the longest form that fits, centred."""
+    what = "wider" if rows >= 25 else "taller" if columns >= 80 else "taller and wider"
+    line = what.capitalize() + ", or F10"
+    for form in (f"Make the window {what}, or F10 / Ctrl+C to leave",
+                 f"wordsearch needs 80 x 25: make the window {what}, or F10 / Ctrl+C to leave"):
+        if len(form) <= columns:
+            line = form
+    line = line[:columns]
+    return (rows + 1) // 2, (columns - len(line)) // 2 + 1, line
+
+
 def chart_place(i):
     """Row and column of the digits of colour number i on the chart."""
     return (i - 1) // 5 + 1, 14 * ((i - 1) % 5) + 2

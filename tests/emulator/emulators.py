@@ -13,6 +13,9 @@ class Emulator:
     quit_key: str = "F10"  # the key a player ends the game with there
     environment: dict = dataclasses.field(default_factory=dict)
     settle: float = 0.0    # seconds a notice of its own stands after a resize
+    # Grown by a request, its window keeps its height without a window
+    # manager: the text area scrolls by the rows it gained.
+    scrolls_when_grown: bool = False
 
 
 def _xterm(rows, command):
@@ -63,7 +66,7 @@ EMULATORS = {e.name: e for e in (
     # F10 opens its menu bar; Ctrl+F10 reaches the game.
     Emulator("xfce4-terminal", "xfce4-terminal", _xfce4, grows=True, quit_key="ctrl+F10"),
     # Shows its new size over the text for a second after each resize.
-    Emulator("konsole", "konsole", _konsole, grows=True, settle=1.5),
+    Emulator("konsole", "konsole", _konsole, grows=True, settle=1.5, scrolls_when_grown=True),
 )}
 
 # Faults of today's game, or of the emulator, by emulator and check, with
@@ -71,8 +74,6 @@ EMULATORS = {e.name: e for e in (
 # turned on.
 SHAPE = "the shape cannot be asked there, and what is given back is not the shell's"
 KNOWN_FAULTS = {
-    **{(name, "grows to 80 x 25"): "the game does not ask to grow"
-       for name in ("urxvt", "mlterm", "xfce4-terminal", "konsole")},
     **{(name, "shell's bar cursor given back"): SHAPE
        for name in ("urxvt", "st", "alacritty", "konsole")},
     ("urxvt", "emulator's own cursor given back"):

@@ -8,6 +8,8 @@ DIR receives (each written whole, through a rename):
   before.json  the terminal's answers and size, once the shell's picture is drawn
   sizes        every size the terminal had while the game ran, one line each:
                seconds since the game started, rows, columns
+  stopN.json   the size the terminal has once the game stopped (Ctrl+Z) the
+               N-th time; the harness then continues it
   status       the game's exit status
   after.json   the terminal's answers and size after the game
 The harness starts the game when DIR/go appears and ends when DIR/done does.
@@ -83,15 +85,20 @@ def ask(fd):
 def draw_shell_picture(fd):
     """A shell's screen the game must give back: two lines of text and two
     red marks, in the first and in the last cell, that show the tests where
-    the cells lie; the cursor after the prompt."""
+    the cells lie; the cursor after the prompt. The last mark has text
+    beside it: mlterm drops a line of blanks alone when it resizes."""
     rows, columns = size(fd)
     os.write(fd, (f"\x1b[H\x1b[2J\x1b[41m \x1b[m shell before the game\r\n"
-                  f"  $ wordsearch\x1b[{rows};{columns}H\x1b[41m \x1b[m"
+                  f"  $ wordsearch\x1b[{rows};{columns - 3}Hend\x1b[41m \x1b[m"
                   f"\x1b[2;15H").encode())
 
 
 def wait_for(directory, name):
+    """Until the test says so; the test gone (its folder too), the harness
+    ends, and with it the emulator."""
     while not os.path.exists(os.path.join(directory, name)):
+        if not os.path.isdir(directory):
+            sys.exit(1)
         time.sleep(0.02)
 
 
@@ -107,25 +114,58 @@ def log_sizes(fd, directory, started, stop):
             time.sleep(0.005)
 
 
+def run_game(game, fd, directory, started):
+    """Runs the game to its end as a shell with job control would: in a
+    process group of its own in the foreground. Each time it stops (Ctrl+Z)
+    the harness takes the terminal back, writes the size it then has to
+    stopN.json, and continues the game in the foreground, as fg would."""
+    def foreground():
+        os.setpgid(0, 0)
+        os.tcsetpgrp(fd, os.getpgrp())  # with SIGTTOU ignored, as in the harness
+        # The job-control signals as a shell leaves them for its jobs: urxvt
+        # starts its command with SIGTSTP ignored.
+        for number in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU, signal.SIGQUIT):
+            signal.signal(number, signal.SIG_DFL)
+    child = subprocess.Popen([game], preexec_fn=foreground)
+    stop = threading.Event()
+    logger = threading.Thread(target=log_sizes, args=(fd, directory, started, stop))
+    logger.start()
+    stops = 0
+    try:
+        while True:
+            _, status = os.waitpid(child.pid, os.WUNTRACED)
+            os.tcsetpgrp(fd, os.getpgrp())
+            if not os.WIFSTOPPED(status):
+                return os.waitstatus_to_exitcode(status)
+            stops += 1
+            # The give-back's resize reaches the kernel once the emulator
+            # has taken it.
+            before = size(fd)
+            deadline = time.monotonic() + 1.0
+            while size(fd) == before and time.monotonic() < deadline:
+                time.sleep(0.005)
+            write_whole(directory, f"stop{stops}.json", json.dumps({"size": list(size(fd))}))
+            os.tcsetpgrp(fd, child.pid)
+            os.killpg(child.pid, signal.SIGCONT)
+    finally:
+        stop.set()
+        logger.join()
+
+
 def main():
     directory, game = sys.argv[1], sys.argv[2]
     shape = sys.argv[3] if len(sys.argv) > 3 else None
-    # Ctrl+C is the game's; a handler, unlike an ignored signal, is not
-    # passed on to it.
+    # Ctrl+C is the game's (its process group is the foreground one).
     signal.signal(signal.SIGINT, lambda *_: None)
+    # The terminal is handed to the game and taken back, as a shell does.
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
     fd = sys.stdin.fileno()
     if shape is not None:
         os.write(fd, f"\x1b[{shape} q".encode())
     draw_shell_picture(fd)
     write_whole(directory, "before.json", json.dumps(ask(fd)))
     wait_for(directory, "go")
-    stop = threading.Event()
-    started = time.monotonic()
-    logger = threading.Thread(target=log_sizes, args=(fd, directory, started, stop))
-    logger.start()
-    status = subprocess.run([game]).returncode
-    stop.set()
-    logger.join()
+    status = run_game(game, fd, directory, time.monotonic())
     write_whole(directory, "status", str(status))
     write_whole(directory, "after.json", json.dumps(ask(fd)))
     wait_for(directory, "done")

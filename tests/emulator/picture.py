@@ -56,14 +56,23 @@ class Cells:
     @staticmethod
     def find(picture, rows, columns):
         """From the red marks in cell (1, 1) and cell (rows, columns), or None."""
-        red = [(x, y) for y in range(picture.height) for x in range(0, picture.width)
-               if is_red(picture.pixel(x, y))]
-        if not red:
+        def first_red(ys, xs):
+            for y in ys:
+                for x in xs:
+                    if is_red(picture.pixel(x, y)):
+                        return x, y
             return None
-        left = min(x for x, _ in red)
-        top = min(y for _, y in red)
-        right = max(x for x, _ in red)
-        bottom = max(y for _, y in red)
+        # Marks are wider than two pixels: every other column is enough.
+        top_left = first_red(range(picture.height), range(0, picture.width, 2))
+        bottom_right = first_red(range(picture.height - 1, -1, -1),
+                                 range(picture.width - 1, -1, -2))
+        if top_left is None:
+            return None
+        (left, top), (right, bottom) = top_left, bottom_right
+        while left > 0 and is_red(picture.pixel(left - 1, top)):
+            left -= 1
+        while right + 1 < picture.width and is_red(picture.pixel(right + 1, bottom)):
+            right += 1
         width = height = 0
         while is_red(picture.pixel(left + width, top)):
             width += 1
@@ -72,6 +81,10 @@ class Cells:
         if (right - left + 1, bottom - top + 1) != (columns * width, rows * height):
             return None
         return Cells(left, top, width, height)
+
+    def moved(self, rows):
+        """The same cells rows further down (up when negative)."""
+        return Cells(self.x, self.y + rows * self.height, self.width, self.height)
 
     def pixels(self, picture, row, column):
         x0 = self.x + (column - 1) * self.width

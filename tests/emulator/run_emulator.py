@@ -17,9 +17,12 @@ emulator, Xvfb or a tool cannot start: nothing is skipped.
 """
 
 import argparse
+import ctypes
+import itertools
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -35,7 +38,8 @@ import emulators  # noqa: E402
 import game_flow as flow  # noqa: E402
 import picture  # noqa: E402
 
-TIMEOUT = 20.0  # for one expected picture; emulators on software GL are slow
+TIMEOUT = 30.0  # for one expected picture; emulators on software GL are slow
+START_TIMEOUT = 60.0  # for an emulator to start, on a machine under load
 SCREEN = "1024x768x24"
 BAR = "6"  # the shell's cursor shape in the second run: a steady bar
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
@@ -46,6 +50,16 @@ class Failed(Exception):
     pass
 
 
+_libc = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def dies_with_us():
+    """For a child: killed when the thread that started it ends, so that a
+    runner stopped by a timeout leaves no X server or emulator behind."""
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 class Display:
     """An Xvfb server on a display number it picks itself."""
 
@@ -53,7 +67,8 @@ class Display:
         read, write = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp"],
-            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=dies_with_us)
         os.close(write)
         with os.fdopen(read) as f:
             number = f.readline().strip()
@@ -91,12 +106,19 @@ class Run:
         started = time.monotonic()
         self.log = open(os.path.join(self.dir, "emulator.log"), "w")
         self.process = subprocess.Popen(emulator.start(rows, command), env=env, cwd=self.dir,
-                                        stdout=self.log, stderr=subprocess.STDOUT)
-        self.before = self.wait_file("before.json", "the harness's first answers")
-        self.window = self.find_window()
-        self.measures["start"] = time.monotonic() - started
-        self.focus()
-        self.cells, self.shell = self.wait_shell_picture(rows)
+                                        stdout=self.log, stderr=subprocess.STDOUT,
+                                        preexec_fn=dies_with_us)
+        try:
+            self.before = self.wait_file("before.json", "first answers from the harness",
+                                         START_TIMEOUT)
+            self.window = self.find_window()
+            self.measures["start"] = time.monotonic() - started
+            self.focus()
+            self.cells, self.shells = self.wait_shell_picture(rows)
+            self.shell = self.shells[0]
+        except BaseException:
+            self.close()
+            raise
 
     # -- plumbing ----------------------------------------------------------
 
@@ -181,13 +203,19 @@ class Run:
             return found["cells"] is not None and found["cells"].shows(
                 shot, 1, 3, "shell before the game")
         shot = self.wait(marks, "the shell's picture with its two marks")
-        while self.emulator.settle:  # until a notice of the emulator's has gone
-            time.sleep(self.emulator.settle)
-            again = self.shot()
-            if again.data == shot.data:
+        # Once it has settled (the focus shown, a notice of the emulator's
+        # gone), every picture it shows for a while is the shell's: a
+        # blinking cursor shows two.
+        time.sleep(max(self.emulator.settle, 0.5))
+        pictures = {shot.data: shot}
+        end = time.monotonic() + 1.5
+        for taken in itertools.count():
+            if taken >= 4 and time.monotonic() > end:  # a loaded machine is slow to take them
                 break
-            shot = again
-        return found["cells"], shot
+            again = self.shot()
+            pictures.setdefault(again.data, again)
+            time.sleep(0.05)
+        return found["cells"], list(pictures.values())
 
     def check(self, name, ok, detail=""):
         self.checks.append((name, bool(ok), detail))
@@ -235,15 +263,17 @@ class Run:
         cells = [(r, c) for r in range(1, rows + 1) for c in range(1, 81)]
 
         def differ(shot):
-            return [(r, c) for r, c in cells
-                    if self.cells.pixels(shot, r, c) != self.cells.pixels(self.shell, r, c)]
+            """The cells that differ from the closest of the shell's pictures."""
+            return min(([(r, c) for r, c in cells
+                         if self.cells.pixels(shot, r, c) != self.cells.pixels(shell, r, c)]
+                        for shell in self.shells), key=len)
         # A blinking cursor may be off in one picture, an emulator's notice
         # of its new size may still stand: a few chances.
         deadline = time.monotonic() + 2 + self.emulator.settle
-        while True:
+        for taken in itertools.count(1):
             shot = self.shot("after")
             wrong = differ(shot)
-            if not wrong or time.monotonic() > deadline:
+            if not wrong or (taken >= 6 and time.monotonic() > deadline):
                 break
             time.sleep(0.25)
         pictures = f"{self.shell.name}.png vs {shot.name}.png"
@@ -257,31 +287,42 @@ def first_run(emulator, game, pictures):
     run = Run(emulator, "from24", 24, game, pictures)
     try:
         run.go()
-        notice = notice_text(24, 80)
-        column = (80 - len(notice)) // 2 + 1
+        row, column, notice = flow.size_message(24, 80)
+        grown = run.cells.moved(-1) if emulator.scrolls_when_grown else run.cells
 
         def title_or_notice(shot):
-            return (title_seen(run.cells, shot) or
-                    run.cells.shows(shot, 12, column, notice))
+            return (title_seen(grown, shot) or run.cells.shows(shot, row, column, notice))
         shot = run.wait(title_or_notice, "the title or the size notice")
         sizes = run.sizes()
         grew = [t for t, r, c in sizes if (r, c) == (25, 80)]
         if grew:
             run.measures["grown after"] = grew[0]
         if emulator.grows:
-            run.check("grows to 80 x 25", grew and title_seen(run.cells, shot),
+            run.check("grows to 80 x 25", grew and title_seen(grown, shot),
                       f"sizes {sizes}, picture {shot.name}.png")
         else:
-            run.check("size notice at 80 x 24", run.cells.shows(shot, 12, column, notice)
+            run.check("size notice at 80 x 24", run.cells.shows(shot, row, column, notice)
                       and not grew, f"sizes {sizes}, picture {shot.name}.png")
+        check_stop(run, title_or_notice)
         run.quit_and_compare("emulator's own")
     finally:
         run.close()
     return run
 
 
-def notice_text(rows, columns):
-    return f"wordsearch needs 80 x 25; this terminal is {columns} x {rows}"
+def check_stop(run, screen_shown):
+    """Ctrl+Z gives the player's size back; continued, the game asks again
+    where the terminal is too small, and its screen comes back."""
+    grown = len(run.sizes())
+    run.key("ctrl+z")
+    stopped = run.wait_file("stop1.json", "the game stopped by Ctrl+Z")
+    run.check("player's size at Ctrl+Z", stopped["size"] == run.before["size"],
+              f"before {run.before['size']}, stopped {stopped['size']}")
+    shot = run.wait(screen_shown, "the game's screen once continued")
+    sizes = run.sizes()[grown:]
+    if run.emulator.grows:
+        run.check("grows again once continued", sizes and sizes[-1][1:] == (25, 80),
+                  f"sizes since the stop {sizes}, picture {shot.name}.png")
 
 
 def title_seen(cells, shot):

@@ -185,9 +185,7 @@ class TmuxTestCase(unittest.TestCase):
 
 class SizeTest(TmuxTestCase):
     def expect_size_message(self, t, columns, rows):
-        text = f"wordsearch needs 80 x 25; this terminal is {columns} x {rows}"
-        row = (rows + 1) // 2
-        column = (columns - len(text)) // 2 + 1
+        row, column, text = flow.size_message(rows, columns)
         t.wait_for(lambda: t.lines()[row - 1][column - 1:column - 1 + len(text)] == text,
                    f"{text!r} centred on row {row}")
         # Nothing else of the game shows meanwhile.
@@ -391,7 +389,7 @@ class HangUpTest(TmuxTestCase):
                     else:
                         t.reach_colour_prompt()
                         t.resize(40, 10)
-                        t.wait_for_text("this terminal is 40 x 10")
+                        t.wait_for_text(flow.size_message(10, 40)[2])
                     started = time.monotonic()
                     t.tmux(how, *(["-t", "main"] if how == "kill-pane" else []), check=False)
                     while not process_gone(t.pid) and time.monotonic() - started < 5:
@@ -429,7 +427,7 @@ class FloodTest(TmuxTestCase):
         t = self.start()
         t.reach_colour_prompt()
         t.resize(60, 20)
-        t.wait_for_text("this terminal is 60 x 20")
+        t.wait_for_text(flow.size_message(20, 60)[2])
         t.paste("y" * FLOOD_BYTES)  # more than the key queue holds
         # The queue fills and the rest waits unread: the wait must sleep.
         before = cpu_seconds(t.pid)
@@ -490,7 +488,7 @@ class BlockedSignalTest(TmuxTestCase):
         t.launch(blocking=blocked)
         t.start_play()
         t.resize(60, 20)  # SIGWINCH: the size message
-        t.wait_for_text("this terminal is 60 x 20")
+        t.wait_for_text(flow.size_message(20, 60)[2])
         t.resize(80, 25)
         t.wait_for(lambda: EXIT_HINT in t.text(), "the puzzle screen again")
         t.send_keys("C-z")  # SIGTSTP

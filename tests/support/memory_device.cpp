@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/encoder.h"
+
 void MemoryDevice::type(std::string_view bytes) { ready_.append(bytes); }
 
 void MemoryDevice::typeAfterReads(int reads, std::string_view bytes) {
@@ -79,4 +81,16 @@ bool MemoryDevice::takeRepaintRequest() {
   return request;
 }
 
-void MemoryDevice::endProcess(int status) { throw ProgramExit{status}; }
+void MemoryDevice::sizeAsked(const SizeRequest& request) {
+  ++sizeRequests;
+  sizeRequest = request;
+  if (growsWhenAsked) resizeAfterWaits(1, request.askedRows, request.askedColumns);
+}
+
+void MemoryDevice::endProcess(int status) {
+  if (sizeRequest.givesBack(rows, columns)) {
+    Sequence back = Encoder::textAreaSize(sizeRequest.playerRows, sizeRequest.playerColumns);
+    output.append(back.view());
+  }
+  throw ProgramExit{status};
+}

@@ -33,6 +33,10 @@ class MemoryDevice : public Device {
   // for a repaint, as a window resize does.
   void resizeAfterWaits(int waits, int newRows, int newColumns);
 
+  // A request to grow: noted; a terminal that grows when asked takes the
+  // size asked during the next waitForInput.
+  void sizeAsked(const SizeRequest& request) override;
+
   long readInput(unsigned char* buffer, long capacity) override;
   void waitForInput(int timeoutMs) override;
   bool writeOutput(const char* data, long length) override;
@@ -59,6 +63,13 @@ class MemoryDevice : public Device {
   int rows = 25;
   int columns = 80;
   bool repaintRequest = false;
+  // Takes the size the console asks for (urxvt, mlterm); otherwise the
+  // request is ignored (xterm as it comes). Either way endProcess asks for
+  // the player's size back, as the real device does, where the terminal
+  // still has the size asked.
+  bool growsWhenAsked = false;
+  int sizeRequests = 0;      // sizeAsked calls
+  SizeRequest sizeRequest;   // the last one
   bool gone = false;         // readInput returns -1, writes fail
   int readCalls = 0;
   int waitCalls = 0;         // waitForInput calls

@@ -450,6 +450,11 @@ void VtScreen::sequence(char final) {
     return;
   }
   if (intermediate && lenient_) return;
+  if (!intermediate && final == 't' && parameter(0, 0) == 8) {
+    askedRows = parameter(1, 0);
+    askedColumns = parameter(2, 0);
+    return;
+  }
   if (!intermediate && (placeCursor(final) || eraseOrRepeat(final))) return;
   if (!intermediate && final == 'm') return setGraphics();
   if (intermediate || !lenientSequence(final))

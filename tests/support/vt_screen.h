@@ -75,6 +75,8 @@ class VtScreen {
   int cursorColumn = 0;   // 0: unknown
   bool cursorVisible = true;
   int cursorShape = 0;    // last DECSCUSR parameter
+  int askedRows = 0;      // the last text area size asked for (ESC [ 8 ; r ; c t)
+  int askedColumns = 0;
   bool autowrap = false;
   int foreground = unknownColour;  // current SGR colours as PC numbers
   int background = unknownColour;

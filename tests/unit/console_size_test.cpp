@@ -36,10 +36,21 @@ class TerminalSize : public ConsoleTest {
 
   // What the output after the last size message makes a terminal show.
   std::string afterLastMessage() const {
-    size_t at = device.output.rfind("this terminal is");
+    size_t at = device.output.rfind(", or F10");
     if (at == std::string::npos) return device.output;
     at = device.output.find('\x1b', at);
     return at == std::string::npos ? std::string() : device.output.substr(at);
+  }
+
+  static bool shown(const std::string& output, const std::string& text) {
+    return output.find(text) != std::string::npos;
+  }
+
+  static int count(const std::string& output, const std::string& text) {
+    int n = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+      ++n;
+    return n;
   }
 
   void expectRepaintedFromModel() const {
@@ -51,22 +62,24 @@ class TerminalSize : public ConsoleTest {
   }
 };
 
-TEST_F(TerminalSize, MessageSaysBothSizesCentred) {
+// One line, the longest that fits, centred on the middle row; cut at the
+// edge where even the shortest does not fit.
+TEST_F(TerminalSize, MessageSaysWhatToDoInOneLineThatFits) {
   struct Case {
     int rows, columns;
-    std::string expected;  // the message rows, each after its cursor move
+    std::string expected;  // the message after its cursor move
   };
   const Case cases[] = {
-      {20, 60, "\x1b[10;6Hwordsearch needs 80 x 25; this terminal is 60 x 20"},
-      {25, 79, "\x1b[13;15Hwordsearch needs 80 x 25; this terminal is 79 x 25"},
-      {24, 80, "\x1b[12;16Hwordsearch needs 80 x 25; this terminal is 80 x 24"},
-      // Exactly as wide as the terminal: still one row.
-      {20, 50, "\x1b[10;1Hwordsearch needs 80 x 25; this terminal is 50 x 20"},
-      // Too narrow for one row: two rows, each centred.
-      {10, 30, "\x1b[4;3Hwordsearch needs 80 x 25;\x1b[5;4Hthis terminal is 30 x 10"},
-      // Too narrow even for that: cut at the edge.
-      {3, 10, "\x1b[1;1Hwordsearch\x1b[2;1Hthis termi"},
-      {1, 40, "\x1b[1;1Hwordsearch needs 80 x 25; this terminal "},
+      {24, 80, "\x1b[12;4Hwordsearch needs 80 x 25: make the window taller, or F10 / Ctrl+C to leave"},
+      {20, 100, "\x1b[10;14Hwordsearch needs 80 x 25: make the window taller, or F10 / Ctrl+C to leave"},
+      {25, 79, "\x1b[13;4Hwordsearch needs 80 x 25: make the window wider, or F10 / Ctrl+C to leave"},
+      {25, 60, "\x1b[13;7HMake the window wider, or F10 / Ctrl+C to leave"},
+      // Exactly as wide as the terminal: still that form.
+      {25, 47, "\x1b[13;1HMake the window wider, or F10 / Ctrl+C to leave"},
+      {20, 60, "\x1b[10;2HMake the window taller and wider, or F10 / Ctrl+C to leave"},
+      {10, 30, "\x1b[5;4HTaller and wider, or F10"},
+      {3, 10, "\x1b[2;1HTaller and"},
+      {1, 40, "\x1b[1;9HTaller and wider, or F10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -76,7 +89,97 @@ TEST_F(TerminalSize, MessageSaysBothSizesCentred) {
     device.columns = c.columns;
     device.resizeAfterWaits(3, 25, 80);
     pollKey();
-    EXPECT_NE(device.output.find("\x1b[2J" + c.expected), std::string::npos);
+    EXPECT_TRUE(shown(device.output, "\x1b[2J" + c.expected));
+  }
+}
+
+// A terminal too small is asked once to grow, to 25 rows and 80 columns at
+// least: a taller or wider one keeps its own. The request comes again only
+// when the terminal is too small again after it had room.
+TEST_F(TerminalSize, AsksOnceToGrowKeepingWhatIsLarger) {
+  struct Case {
+    int rows, columns;
+    std::string asked;
+  };
+  const Case cases[] = {
+      {24, 80, "\x1b[8;25;80t"},
+      {20, 60, "\x1b[8;25;80t"},
+      {20, 120, "\x1b[8;25;120t"},
+      {40, 60, "\x1b[8;40;80t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    startConsole(device);
+    device.output.clear();
+    device.rows = c.rows;
+    device.columns = c.columns;
+    device.resizeAfterWaits(4, 10, 30);  // smaller still: not asked again
+    device.resizeAfterWaits(8, 25, 80);
+    pollKey();
+    EXPECT_EQ(count(device.output, "\x1b[8;"), 1);
+    EXPECT_TRUE(shown(device.output, c.asked));
+    EXPECT_LT(device.output.find(c.asked), device.output.find(", or F10"));
+  }
+  // Too small again later: asked again.
+  device.output.clear();
+  device.rows = 24;
+  device.repaintRequest = true;
+  device.resizeAfterWaits(4, 25, 80);
+  pollKey();
+  EXPECT_EQ(count(device.output, "\x1b[8;25;80t"), 1);
+  EXPECT_EQ(device.sizeRequests, 5);
+}
+
+// A terminal that takes the request: no size message, the picture at once.
+TEST_F(TerminalSize, TerminalThatGrowsShowsThePictureWithoutTheMessage) {
+  device.rows = 24;
+  device.growsWhenAsked = true;
+  drawSomething();
+  device.type("a");
+  EXPECT_EQ(pollKey(), "a");
+  EXPECT_FALSE(shown(device.output, ", or F10"));
+  EXPECT_EQ(device.rows, 25);
+  VtScreen terminal;
+  terminal.feed(device.output);
+  EXPECT_EQ(terminal.askedRows, 25);
+  std::string difference;
+  EXPECT_TRUE(terminal.showsModel(console.screen, &difference)) << difference;
+}
+
+// At the end the player's size is asked back, only where the request is
+// what changed it: the terminal still has the size asked. (A terminal that
+// ignored the request and was then made exactly 80 x 25 by hand is asked
+// too, and ignores that as well.)
+TEST_F(TerminalSize, EndGivesThePlayersSizeBackOnlyWhereTheRequestChangedIt) {
+  struct Case {
+    const char* name;
+    bool grows;
+    int laterRows, laterColumns;  // the player's resize after the request; 0: none
+    bool givenBack;
+  };
+  const Case cases[] = {
+      {"grew", true, 0, 0, true},
+      {"ignored the request, made taller by hand", false, 26, 80, false},
+      {"grew, then the player made it bigger", true, 30, 90, false},
+      {"grew, then the player made it wider", true, 25, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startConsole(device);
+    device.rows = 24;
+    device.columns = 80;
+    device.growsWhenAsked = c.grows;
+    if (!c.grows) device.resizeAfterWaits(3, c.laterRows, c.laterColumns);
+    drawSomething();
+    pollKey();
+    if (c.grows && c.laterRows != 0) {
+      device.rows = c.laterRows;
+      device.columns = c.laterColumns;
+      device.repaintRequest = true;
+    }
+    device.output.clear();
+    EXPECT_THROW(endProgram(), ProgramExit);
+    EXPECT_EQ(shown(device.output, "\x1b[8;24;80t"), c.givenBack) << device.output;
   }
 }
 
@@ -109,11 +212,22 @@ TEST_F(TerminalSize, ShrinkingMidRunWaitsAndLeavesTheStateAlone) {
   device.output.clear();
   EXPECT_EQ(pollKey(), "k");
 
-  EXPECT_NE(device.output.find("this terminal is 60 x 20"), std::string::npos);
-  EXPECT_NE(device.output.find("this terminal is 30 x 10"), std::string::npos);
+  EXPECT_TRUE(shown(device.output, "Make the window taller and wider"));
+  EXPECT_TRUE(shown(device.output, "Taller and wider, or F10"));
   EXPECT_EQ(std::memcmp(before, console.screen, sizeof before), 0);
   expectCursor(7, 9);
   expectRepaintedFromModel();
+}
+
+// A repaint asked for while the message shows (the game continued after a
+// stop, which left the screen blank) draws the message again.
+TEST_F(TerminalSize, MessageDrawnAgainAfterARepaintRequest) {
+  device.rows = 24;
+  device.resizeAfterWaits(3, 24, 80);  // no new size, only the request
+  device.resizeAfterWaits(6, 25, 80);
+  pollKey();
+  EXPECT_EQ(count(device.output, "make the window taller"), 2);
+  EXPECT_EQ(device.sizeRequests, 1);
 }
 
 TEST_F(TerminalSize, LargerTerminalNeedsNoWait) {
@@ -122,7 +236,8 @@ TEST_F(TerminalSize, LargerTerminalNeedsNoWait) {
   drawSomething();
   device.type("x");
   EXPECT_EQ(pollKey(), "x");
-  EXPECT_EQ(device.output.find("this terminal is"), std::string::npos);
+  EXPECT_FALSE(shown(device.output, ", or F10"));
+  EXPECT_EQ(device.sizeRequests, 0);
   expectRepaintedFromModel();
 }
 
@@ -132,7 +247,7 @@ TEST_F(TerminalSize, WaitInsideLineInputKeepsTheTypedLine) {
   device.typeAfterReads(4, "2\r");
   device.resizeAfterWaits(6, 25, 80);
   EXPECT_EQ(inputNumber("?"), 12.0f);
-  EXPECT_NE(device.output.find("this terminal is 80 x 24"), std::string::npos);
+  EXPECT_TRUE(shown(device.output, "make the window taller"));
 }
 
 // The size wait takes no keys, so it reads on past a full queue: keys that
