@@ -189,12 +189,9 @@ class Encoder {
   bool reversedBlock(const Cell& cell) const { return usesReverse_ && cell.code == 219; }
 
   // The longest colour change this terminal needs (8 for ESC [ 97 ; 47 m,
-  // more with bold, reverse and SGR 0 before them).
-  int longestColourChange() const {
-    bool resets = (usesBold_ && !terminal_.boldOffAlone) ||
-                  (usesReverse_ && !terminal_.reverseOffAlone);
-    return 8 + (usesBold_ ? 3 : 0) + (usesReverse_ ? 3 : 0) + (resets ? 2 : 0);
-  }
+  // more with bold and reverse; an SGR 0 first, where one of them cannot go
+  // off alone, takes the place of turning it off).
+  int longestColourChange() const { return 8 + (usesBold_ ? 3 : 0) + (usesReverse_ ? 3 : 0); }
 
  private:
   int foregroundCode(int pc) const;

@@ -22,6 +22,12 @@ def _xterm(rows, command):
     return ["xterm", "-geometry", f"80x{rows}", "-e", *command]
 
 
+def _xterm_window_ops(rows, command):
+    """xterm as the README says to let it grow."""
+    return ["xterm", "-xrm", "XTerm*allowWindowOps: true", "-geometry", f"80x{rows}",
+            "-e", *command]
+
+
 def _urxvt(rows, command):
     return ["urxvt", "-geometry", f"80x{rows}", "-e", *command]
 
@@ -58,6 +64,7 @@ GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 
 EMULATORS = {e.name: e for e in (
     Emulator("xterm", "xterm", _xterm, grows=False),
+    Emulator("xterm-windowops", "xterm", _xterm_window_ops, grows=True),
     Emulator("urxvt", "rxvt-unicode", _urxvt, grows=True),
     Emulator("mlterm", "mlterm", _mlterm, grows=True),
     Emulator("st", "stterm", _st, grows=False),

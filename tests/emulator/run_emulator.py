@@ -5,8 +5,9 @@ player sees there and what the terminal says about itself afterwards.
 
 Two runs side by side, each on an Xvfb display of its own:
   from 80 x 24  the title at once where the emulator grows, the size notice
-                where it does not; F10 gives back size, picture, colours and
-                cursor shape;
+                where it does not; Ctrl+Z gives the player's size back, and
+                continued the game asks again; F10 gives back size, picture,
+                colours and cursor shape;
   at 80 x 25    the shell sets a bar cursor; on the puzzle screen the cursor
                 shows on a letter, a found word shows reversed, the error line
                 shows and goes; F10 gives everything back.

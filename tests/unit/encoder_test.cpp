@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/terminal_kinds.h"
@@ -125,6 +126,33 @@ TEST(GiveBack, NeverTheDefaultShapeUnlessSeSaysSo) {
   TerminalDescription zeroSe = xtermLikeDescription();
   setControl(zeroSe.ownCursor, "\x1b[0 q");
   EXPECT_NE(giveBack(zeroSe).find("\x1b[0 q"), std::string::npos);
+}
+
+// The renderer's bound on a render and its pricing of gaps take no colour
+// change to be longer than longestColourChange: from any pen, to any cell.
+TEST(Encoder, NoColourChangeIsLongerThanItsLongest) {
+  for (const TerminalKind& kind : terminalKinds()) {
+    SCOPED_TRACE(kind.what);
+    Encoder encoder(kind.terminal);
+    int longest = 0;
+    for (int bold : {-1, 0, 1})
+      for (int reverse : {-1, 0, 1})
+        for (int foreground : {-1, 0, 7, 8, 15})
+          for (int background = -1; background < 8; ++background)
+            for (int code : {int{' '}, int{'x'}, 219})
+              for (int fg = 0; fg < 16; ++fg)
+                for (int bg = 0; bg < 8; ++bg) {
+                  Pen pen;
+                  pen.bold = bold;
+                  pen.reverse = reverse;
+                  pen.foreground = foreground;
+                  pen.background = background;
+                  Cell cell{static_cast<unsigned char>(code), static_cast<unsigned char>(fg),
+                            static_cast<unsigned char>(bg)};
+                  longest = std::max(longest, encoder.colours(pen, cell).length);
+                }
+    EXPECT_LE(longest, encoder.longestColourChange());
+  }
 }
 
 // A buffer too small is filled to its end and never past it.
