@@ -10,6 +10,7 @@ DIR receives (each written whole, through a rename):
                seconds since the game started, rows, columns
   stopN.json   the size the terminal has once the game stopped (Ctrl+Z) the
                N-th time; the harness then continues it
+  continuedN.json  the size it has once the game continued
   status       the game's exit status
   after.json   the terminal's answers and size after the game
 The harness starts the game when DIR/go appears and ends when DIR/done does.
@@ -114,6 +115,15 @@ def log_sizes(fd, directory, started, stop):
             time.sleep(0.005)
 
 
+def size_after_change(fd, seconds):
+    """The terminal's size once it changes, or after seconds without."""
+    before = size(fd)
+    deadline = time.monotonic() + seconds
+    while size(fd) == before and time.monotonic() < deadline:
+        time.sleep(0.005)
+    return size(fd)
+
+
 def run_game(game, fd, directory, started):
     """Runs the game to its end as a shell with job control would: in a
     process group of its own in the foreground. Each time it stops (Ctrl+Z)
@@ -138,15 +148,14 @@ def run_game(game, fd, directory, started):
             if not os.WIFSTOPPED(status):
                 return os.waitstatus_to_exitcode(status)
             stops += 1
-            # The give-back's resize reaches the kernel once the emulator
-            # has taken it.
-            before = size(fd)
-            deadline = time.monotonic() + 1.0
-            while size(fd) == before and time.monotonic() < deadline:
-                time.sleep(0.005)
-            write_whole(directory, f"stop{stops}.json", json.dumps({"size": list(size(fd))}))
+            # A resize reaches the kernel once the emulator has taken it.
+            stopped = size_after_change(fd, 1.0)
+            write_whole(directory, f"stop{stops}.json", json.dumps({"size": list(stopped)}))
             os.tcsetpgrp(fd, child.pid)
             os.killpg(child.pid, signal.SIGCONT)
+            continued = size_after_change(fd, 2.0)
+            write_whole(directory, f"continued{stops}.json",
+                        json.dumps({"size": list(continued)}))
     finally:
         stop.set()
         logger.join()

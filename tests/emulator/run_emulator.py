@@ -314,16 +314,15 @@ def first_run(emulator, game, pictures):
 def check_stop(run, screen_shown):
     """Ctrl+Z gives the player's size back; continued, the game asks again
     where the terminal is too small, and its screen comes back."""
-    grown = len(run.sizes())
     run.key("ctrl+z")
     stopped = run.wait_file("stop1.json", "the game stopped by Ctrl+Z")
     run.check("player's size at Ctrl+Z", stopped["size"] == run.before["size"],
               f"before {run.before['size']}, stopped {stopped['size']}")
+    continued = run.wait_file("continued1.json", "the game continued")
     shot = run.wait(screen_shown, "the game's screen once continued")
-    sizes = run.sizes()[grown:]
     if run.emulator.grows:
-        run.check("grows again once continued", sizes and sizes[-1][1:] == (25, 80),
-                  f"sizes since the stop {sizes}, picture {shot.name}.png")
+        run.check("grows again once continued", continued["size"] == [25, 80],
+                  f"continued at {continued['size']}, picture {shot.name}.png")
 
 
 def title_seen(cells, shot):
