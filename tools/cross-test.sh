@@ -36,28 +36,17 @@ if [ "${#missing[@]}" -gt 0 ]; then
   exit 1
 fi
 
-# The target's packages from the host's Debian release.
+# The target's packages from the host's Debian release, through the host's
+# own package sources (only the state and the cache are kept apart).
 sysroot=$build/sysroot
 if [ ! -f "$sysroot/.complete" ]; then
   apt=$build/apt
   rm -rf "$apt" "$sysroot"
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$sysroot"
   : >"$apt/status"
-  release=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
-  security=${DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
-  keys=/usr/share/keyrings/debian-archive-keyring.gpg
-  signed=""
-  [ -f "$keys" ] && signed="[signed-by=$keys] "
-  cat >"$apt/sources.list" <<EOF
-deb $signed$mirror $release main
-deb $signed$mirror $release-updates main
-deb $signed$security $release-security main
-EOF
   options=(-q -o "APT::Architecture=$arch" -o "APT::Architectures::=$arch"
            -o "Dir::State::Lists=$apt/lists" -o "Dir::State::status=$apt/status"
-           -o "Dir::Cache=$apt/cache" -o "Dir::Etc::SourceList=$apt/sources.list"
-           -o "Dir::Etc::SourceParts=$apt/none" -o Debug::NoLocking=1)
+           -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1)
   # As root, apt would hand the download to its own user, who may not
   # write here.
   [ "$(id -u)" -ne 0 ] || options+=(-o APT::Sandbox::User=root)
