@@ -31,8 +31,9 @@ constexpr char helpText[] =
     "bigger), move its cursor and show 8 or more colours, with TERM naming it\n"
     "(such as xterm-256color).\n"
     "\n"
-    "Exit status: 0 when the game ends, 1 without a terminal that can show it,\n"
-    "2 for an unknown argument.\n"
+    "Exit status: 0 when the game ends, 1 without a terminal that can show it\n"
+    "(or when this text cannot be written), 2 for an unknown argument, 128+N\n"
+    "when signal N ends it (130 for Ctrl+C).\n"
     "\n"
     "Report bugs on the wordsearch project's issue tracker.\n";
 

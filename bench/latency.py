@@ -297,27 +297,18 @@ def verdict(ok):
     return "met" if ok else "NOT MET"
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    binary = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build", "wordsearch")
-    binary = os.path.abspath(binary)
-    if not os.access(binary, os.X_OK):
-        print(f"latency.py: no program at {binary}", file=sys.stderr)
-        return 1
-
-    game = Game(binary)
+def to_puzzle(game, wakes):
+    """Title, disclaimer, ordering notice and colour prompt, each counted
+    for wake-ups; returns the start-up time in ms."""
     s = game.screen
 
     def title_shown():
         return (s.text(24, 29, 22) == "PRESS ANY KEY TO GO ON"
                 and s.text(6, 19, 43) == FULL_BLOCK * 43 and s.text(20, 19, 43) == FULL_BLOCK * 43)
 
-    wakes = []  # (screen, wake-ups per second)
     title_at = game.wait_for(title_shown, "the title screen")
-    startup_ms = (title_at - game.start) * 1000
     game.drain()
     wakes.append(("title screen", game.wake_ups()))
-
     game.send(b" ")
     game.wait_for(lambda: s.text(1, 30, 20) == "DISCLAIMER AND RULES"
                   and s.text(23, 34, 23) == "PRESS ANY KEY TO GO ON.", "the disclaimer screen")
@@ -337,7 +328,12 @@ def main():
     game.wait_for(lambda: s.text(21, 1, 10) == "(F10=EXIT)" and s.shown
                   and (s.row, s.column) == (0, 0), "the puzzle screen")
     game.drain()
+    return (title_at - game.start) * 1000
 
+
+def key_latencies(game):
+    """Milliseconds from each movement key to the cursor move that answers it."""
+    s = game.screen
     latencies = []
     column = 1
     for _ in range(MOVES):
@@ -348,7 +344,12 @@ def main():
                                 f"the cursor at (1, {column})")
         latencies.append((arrived - sent) * 1000)
     game.drain()
+    return latencies
 
+
+def idle_cpu(game):
+    """Seconds waited for a key, and the share of a core used meanwhile: by
+    utime+stime, and by schedstat where the kernel has it (else None)."""
     ticks_before, ns_before = game.cpu_ticks(), game.cpu_ns()
     idle_start = time.perf_counter()
     while time.perf_counter() - idle_start < IDLE_SECONDS:
@@ -360,8 +361,19 @@ def main():
     fine_percent = None
     if ns_before is not None and ns_after is not None:
         fine_percent = (ns_after - ns_before) / 1e9 / idle_seconds * 100
-    wakes.append(("puzzle screen", game.wake_ups()))
+    return idle_seconds, idle_percent, fine_percent
 
+
+def size_message_shown(s, rows):
+    """The size message alone: one line on the middle row, the rest blank."""
+    middle = (rows + 1) // 2
+    return all((s.text(r, 1, COLUMNS).strip() != "") == (r == middle) for r in range(1, ROWS + 1))
+
+
+def miss_and_size_wait(game, wakes):
+    """The error line, then the size wait in a 60 x 20 terminal, each
+    counted for wake-ups; back to 80 x 25 after."""
+    s = game.screen
     # Enter twice on one letter: no word, so the error line waits for a key.
     game.send(b"\r")
     game.drain(0.05)
@@ -372,15 +384,14 @@ def main():
     game.wait_for(lambda: s.text(24, 15, 24).strip() == "", "the error line blanked")
 
     game.resize(20, 60)
-    game.wait_for(lambda: "this terminal is 60 x 20" in s.text(10, 1, 80), "the size message")
+    game.wait_for(lambda: size_message_shown(s, 20), "the size message")
     wakes.append(("size wait (60 x 20)", game.wake_ups()))
     game.resize(ROWS, COLUMNS)
     game.wait_for(lambda: s.text(21, 1, 10) == "(F10=EXIT)", "the puzzle screen again")
-    peak_kb = game.status_kb("VmHWM")
 
-    game.send(b"\x1b[21~")  # F10
-    status = game.wait_exit()
 
+def report(binary, startup_ms, latencies, idle, peak_kb, wakes, status):
+    idle_seconds, idle_percent, fine_percent = idle
     median = statistics.median(latencies)
     p99 = percentile(latencies, 99)
     print(f"Real program in a pseudo-terminal (80 x 25, xterm-256color, C.UTF-8): {binary}")
@@ -400,6 +411,27 @@ def main():
     for screen, rate in wakes:
         print(f"    {screen:30} {rate:7.2f} /s  ({verdict(rate <= TARGET_WAKES_PER_SECOND)})")
     print(f"  exit status after F10            {status}")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    binary = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build", "wordsearch")
+    binary = os.path.abspath(binary)
+    if not os.access(binary, os.X_OK):
+        print(f"latency.py: no program at {binary}", file=sys.stderr)
+        return 1
+
+    game = Game(binary)
+    wakes = []  # (screen, wake-ups per second)
+    startup_ms = to_puzzle(game, wakes)
+    latencies = key_latencies(game)
+    idle = idle_cpu(game)
+    wakes.append(("puzzle screen", game.wake_ups()))
+    miss_and_size_wait(game, wakes)
+    peak_kb = game.status_kb("VmHWM")
+    game.send(b"\x1b[21~")  # F10
+    status = game.wait_exit()
+    report(binary, startup_ms, latencies, idle, peak_kb, wakes, status)
     return 0 if status == 0 else 1
 
 

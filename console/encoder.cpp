@@ -263,7 +263,7 @@ void Encoder::eraseLine(ByteSink& out, Pen& pen, int background) const {
 }
 
 void Encoder::cursorVisibility(ByteSink& out, bool shown) const {
-  if (shown) out.add(terminal_.underlineCursor.view());  // Ss, the steady underline
+  if (shown) out.add(terminal_.underlineCursor.view());  // Ss: underline (mlterm: block)
   out.add(shown ? terminal_.showCursor.view() : terminal_.hideCursor.view());
 }
 
@@ -295,7 +295,7 @@ constexpr char gameCursorColour[] = "\x1b]12;rgb:aa/aa/aa\x07";
 bool plainColourText(std::string_view colour) {
   if (colour.empty() || colour.size() > 64) return false;
   for (char c : colour)
-    if (c < 0x20 || c > 0x7e) return false;
+    if (!isPrintableAscii(static_cast<unsigned char>(c))) return false;
   return true;
 }
 

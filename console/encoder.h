@@ -13,7 +13,8 @@
 // The picture's sequences, and when (each move, attribute and mode only
 // where the terminal's description has it; numbers that are 1 left out
 // only where it takes that):
-//   Ss (ESC [ 4 SP q)    the steady underline, each time the cursor is shown
+//   Ss (ESC [ 4 SP q)    the steady underline (in mlterm a steady block,
+//                        ESC [ 2 SP q), each time the cursor is shown
 //   civis / cnorm        cursor hidden (when the game hides it; the size
 //                        message) / shown (when the game shows it): DECTCEM
 //                        ESC [ ? 25 l / h where they hold it

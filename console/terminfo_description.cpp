@@ -241,7 +241,8 @@ void describeLineDrawing(TerminalDescription& d) {
   store(d.enableLineDrawing, capability("enacs"));
   for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
     char glyph = pairs[i + 1];
-    if (glyph < ' ' || glyph > '~') continue;  // a control or a code-page byte: a stand-in is safer
+    // A control or a code-page byte: a stand-in is safer.
+    if (!isPrintableAscii(static_cast<unsigned char>(glyph))) continue;
     if (pairs[i] == 'h') d.lightShadeAcs = glyph;
     if (pairs[i] == 'a') d.mediumShadeAcs = glyph;
     if (pairs[i] == '0') d.fullBlockAcs = glyph;

@@ -151,12 +151,7 @@ def play(outdir):
     try:
         flow.wait_title(game)
         capture(game, os.path.join(outdir, "title.png"))
-        game.send(b" ")
-        flow.wait_disclaimer(game)
-        game.send(b" ")
-        flow.wait_ordering(game)
-        game.send(b" ")
-        flow.wait_colour_prompt(game)
+        flow.to_colour_prompt(game)
         game.send(str(PUZZLE_COLOUR).encode() + flow.ENTER)
         flow.wait_puzzle(game)
         for n in FOUND:

@@ -73,12 +73,7 @@ def strict_pictures(game):
     pictures = []
     flow.wait_title(game)
     pictures.append(("title", take()))
-    game.send(b" ")
-    flow.wait_disclaimer(game)
-    game.send(b" ")
-    flow.wait_ordering(game)
-    game.send(b" ")
-    flow.wait_colour_prompt(game)
+    flow.to_colour_prompt(game)
     pictures.append(("colour chart", take()))
     game.send(b"14" + ENTER)
     flow.wait_puzzle(game)
