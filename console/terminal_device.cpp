@@ -150,29 +150,33 @@ class TerminalDevice final : public Device {
   }
 };
 
-TerminalDevice terminal;
-bool opened = false;
-std::string refusal;
+// The device's one home: the terminal once opened, or why it was not.
+struct OpenedTerminal {
+  TerminalDevice device;
+  bool opened = false;
+  std::string refusal;
+};
+OpenedTerminal home;
 
 }  // namespace
 
-const char* terminalRefusal() { return refusal.c_str(); }
+const char* terminalRefusal() { return home.refusal.c_str(); }
 
 Device* openTerminalDevice() {
-  if (opened) return &terminal;
-  refusal = "wordsearch: needs an interactive terminal";
+  if (home.opened) return &home.device;
+  home.refusal = "wordsearch: needs an interactive terminal";
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
   // Asked before anything is sent or changed, so that a refusal leaves the
   // terminal exactly as it was.
   TerminfoReading reading = describeTerminal(std::getenv("TERM"), localeCodeset());
   if (!reading.usable) {
-    refusal = reading.refusal;
+    home.refusal = reading.refusal;
     return nullptr;
   }
-  terminal.describe(reading.description);
+  home.device.describe(reading.description);
   if (!takeTerminal(reading.description)) return nullptr;
-  refusal.clear();
+  home.refusal.clear();
   tzset();  // the time zone is read now, not at the first clock reading
-  opened = true;
-  return &terminal;
+  home.opened = true;
+  return &home.device;
 }

@@ -34,7 +34,21 @@ class EmacsAnsiTermTest(test_whole_game.WholeGameTest):
         # text comes before it). The victory screen, 20 KB of coloured
         # shades read 4 KB at a time, often has such a read, so here only
         # its end is awaited: the cursor below the message.
-        game.wait_cursor(14, 1, shown=1)
+        # Now and then Emacs' process filter fails on such a read ("error in
+        # process filter: Args out of range") and draws nothing more of the
+        # game; the game's end is then judged by its exit and its terminal
+        # settings alone.
+        self.drawing_stopped = False
+        try:
+            game.wait_cursor(14, 1, shown=1)
+        except driver.Timeout:
+            if "error in process filter" not in game.text():
+                raise
+            self.drawing_stopped = True
+
+    def check_end(self, game):
+        if not self.drawing_stopped:
+            super().check_end(game)
 
 
 class EmacsTermTest(EmacsAnsiTermTest):

@@ -153,9 +153,13 @@ class WholeGameTest(ScreenChecks):
         self.wait_victory(game)
         game.send(b"k")
         self.assertEqual(game.wait_exit(), 0)
-        game.expect(flow.assert_blank)
         before, after = game.settings_before_and_after()
         self.assertEqual(before, after)
+        self.check_end(game)
+
+    def check_end(self, game):
+        """The picture the game leaves: a blank screen, the cursor shown."""
+        game.expect(flow.assert_blank)
         flow.wait_cursor_shown(game)
 
     def wait_victory(self, game):
