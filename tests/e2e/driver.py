@@ -26,7 +26,9 @@ import cells
 
 TIMEOUT = 8.0  # seconds for one expected picture; generous for loaded CI
 POLL = 0.01
-LEFT_BEHIND_SECONDS = 5.0  # from the terminal going away to the game's end
+LEFT_BEHIND_SECONDS = 20.0  # from the terminal going away to the game's end: a
+# sanitized build's checks at exit take seconds on a loaded two-core machine;
+# a game really left behind runs on for ever
 
 
 class Timeout(AssertionError):
