@@ -1,4 +1,4 @@
-// The wall clock's time of day. This file alone is built with a 64-bit
+// The clocks: the wall clock's time of day, and the monotonic clock. This file alone is built with a 64-bit
 // time_t on 32-bit systems too (CMakeLists.txt), so that the clock goes on
 // past January 2038.
 #include "console/terminal_device.h"
@@ -17,4 +17,10 @@ long clockHundredthsOfDay() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   return hundredthsOfDay(now.tv_sec, now.tv_nsec);
+}
+
+long long clockMonotonicMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }

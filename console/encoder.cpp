@@ -3,6 +3,7 @@
 #include "console/encoder.h"
 
 #include "console/cp437.h"
+#include "console/key_decoder.h"
 
 namespace {
 
@@ -291,14 +292,6 @@ namespace {
 // Light grey, the game's colour 7, so the underline shows on black cells.
 constexpr char gameCursorColour[] = "\x1b]12;rgb:aa/aa/aa\x07";
 
-// A colour text safe to send back inside OSC 12: printable ASCII only.
-bool plainColourText(std::string_view colour) {
-  if (colour.empty() || colour.size() > 64) return false;
-  for (char c : colour)
-    if (!isPrintableAscii(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 bool always(const TerminalDescription&) { return true; }
 bool outsideUtf8WithLineDrawing(const TerminalDescription& t) { return usesLineDrawing(t); }
 bool parsesStrings(const TerminalDescription& t) { return t.parsesStringSequences; }
@@ -349,7 +342,7 @@ void cursorColourSet(ByteSink& out, const TerminalDescription&) {
   out.add(gameCursorColour);
 }
 void cursorColourBack(ByteSink& out, const TerminalDescription&, const TerminalAnswers& answers) {
-  if (!plainColourText(answers.cursorColour)) {
+  if (!isAnsweredColour(answers.cursorColour)) {
     // The terminal's own cursor colour, ended by ST: mlterm, which does not
     // know it, takes the next sequence for part of it after a BEL.
     out.add("\x1b]112\x1b\\");

@@ -31,12 +31,6 @@ constexpr long long stallMs = 100;
 constexpr int fallbackRows = screenRows;
 constexpr int fallbackColumns = screenColumns;
 
-long long monotonicNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 class TerminalDevice final : public Device {
  public:
   void describe(const TerminalDescription& terminal) { description_ = terminal; }
@@ -112,7 +106,7 @@ class TerminalDevice final : public Device {
     return true;
   }
 
-  long long monotonicMs() override { return monotonicNs() / 1000000; }
+  long long monotonicMs() override { return clockMonotonicMs(); }
 
   long hundredthsSinceMidnight() override { return clockHundredthsOfDay(); }
 

@@ -19,6 +19,9 @@ const char* terminalRefusal();
 long clockHundredthsOfDay();
 long hundredthsOfDay(long long seconds, long nanoseconds);
 
+// The monotonic clock in milliseconds. Async-signal-safe.
+long long clockMonotonicMs();
+
 // Test seams at the two moments of the hand-over that a signal can race:
 // right after the last give-back (before the process exits), and inside the
 // stop handler once continued, right before the terminal is taken again.

@@ -174,12 +174,6 @@ unsigned char savedInput[savedInputCapacity];
 std::atomic<size_t> savedInputLength{0};
 static_assert(std::atomic<size_t>::is_always_lock_free, "used from signal handlers");
 
-long long monotonicMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 void pauseMs(int ms) { poll(nullptr, 0, ms); }
 
 // Sends bytes with async-signal-safe calls, each write only once poll says
@@ -190,10 +184,10 @@ void pauseMs(int ms) { poll(nullptr, 0, ms); }
 void sendBounded(const HandOverBytes& what) {
   size_t sent = 0;
   bool discarded = false;
-  const long long start = monotonicMs();
+  const long long start = clockMonotonicMs();
   long long lastProgress = start;
   while (sent < what.length) {
-    const long long now = monotonicMs();
+    const long long now = clockMonotonicMs();
     if (now - start >= giveBackBudgetMs) return;
     if (!discarded && now - lastProgress >= stallMs) {
       tcflush(outputFd, TCOFLUSH);
@@ -209,7 +203,7 @@ void sendBounded(const HandOverBytes& what) {
     ssize_t n = write(outputFd, what.bytes + sent, what.length - sent);
     if (n > 0) {
       sent += static_cast<size_t>(n);
-      lastProgress = monotonicMs();
+      lastProgress = clockMonotonicMs();
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pauseMs(1);  // poll saw room that the write did not find
     } else if (n < 0 && errno != EINTR) {
